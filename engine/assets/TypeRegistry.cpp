@@ -1,0 +1,46 @@
+#include "engine/assets/TypeRegistry.h"
+
+#include <typeinfo>
+
+namespace engine {
+
+TypeRegistry& TypeRegistry::Get() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+void TypeRegistry::Add(TypeInfo info) { _types.push_back(std::make_unique<TypeInfo>(std::move(info))); }
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) const {
+    for (const auto& t : _types)
+        if (t->name == name) return t.get();
+    return nullptr;
+}
+
+const TypeInfo* TypeRegistry::Find(const std::type_info& type) const {
+    std::type_index index(type);
+    for (const auto& t : _types)
+        if (t->type == index) return t.get();
+    return nullptr;
+}
+
+const TypeInfo::Operation* TypeRegistry::FindOperation(const std::type_info& type, std::string_view name) const {
+    const TypeInfo* info = Find(type);
+    while (info) {
+        for (const auto& [opName, op] : info->operations)
+            if (opName == name) return &op;
+        if (info->baseType == std::type_index(typeid(NoBase))) break;
+        const TypeInfo* base = nullptr;
+        for (const auto& t : _types)
+            if (t->type == info->baseType) base = t.get();
+        info = base;
+    }
+    return nullptr;
+}
+
+std::string_view TypeRegistry::NameOf(const Object& obj) const {
+    const TypeInfo* info = Find(typeid(obj));
+    return info ? std::string_view(info->name) : std::string_view();
+}
+
+}  // namespace engine

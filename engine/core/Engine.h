@@ -1,0 +1,182 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class Component;
+class GameObject;
+class Transform;
+
+/// A subsystem owned by the engine (physics world, tween manager, audio mixer...). Created on first use
+/// with `Engine::Module<T>()`, destroyed after every object.
+class EngineModule {
+public:
+    virtual ~EngineModule() = default;
+};
+
+/// Slots of the frame where subsystems hook in, in frame order.
+enum class FramePhase {
+    PhysicsStep,   // inside each fixed step, after FixedUpdate: step the world, dispatch contacts
+    Input,         // touches, keys, gestures
+    MainThreadQueue,
+    Animation,     // after Update and the routines
+    Tweens,        // after LateUpdate
+    Constraints,   // look-at constraints, camera brain
+    Render,
+    Count
+};
+
+struct EngineSettings {
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;
+    uint32_t randomSeed = 12345;
+    int screenWidth = 1248;
+    int screenHeight = 2688;
+    /// Where the preference store and other user files live; empty: the user's data folder.
+    std::filesystem::path dataDir;
+    /// The content folder (scenes, templates, Resources/).
+    std::filesystem::path assetsDir;
+    bool headless = true;
+};
+
+/// Owns everything of one run: scenes and objects, time, routines, modules. One at a time; static
+/// facades (`Time::`, `Physics::`, ...) reach the current one.
+class Engine {
+public:
+    explicit Engine(EngineSettings settings = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static Engine* CurrentOrNull();
+
+    const EngineSettings& settings() const { return _settings; }
+    EngineSettings& mutableSettings() { return _settings; }
+
+    /// One frame of `dt` seconds of real time (clamped to the maximum delta).
+    void Frame(float dt);
+    void Frames(int count, float dt) {
+        for (int i = 0; i < count && !_quit; ++i) Frame(dt);
+    }
+    bool inFrame() const { return _inFrame; }
+
+    template <class M>
+    M& Module() {
+        std::type_index key(typeid(M));
+        for (auto& [type, module] : _modules)
+            if (type == key) return static_cast<M&>(*module);
+        auto owned = std::make_unique<M>(*this);
+        M& ref = *owned;
+        _modules.emplace_back(key, std::move(owned));
+        return ref;
+    }
+    template <class M>
+    M* FindModule() {
+        std::type_index key(typeid(M));
+        for (auto& [type, module] : _modules)
+            if (type == key) return static_cast<M*>(module.get());
+        return nullptr;
+    }
+    /// Handlers of one phase run in the order they were added.
+    void AddPhaseHandler(FramePhase phase, std::function<void()> handler);
+
+    /// Queues work from any thread; it runs on the main thread once per frame (MainThreadQueue phase).
+    void Post(std::function<void()> work);
+
+    /// Runs OnApplicationQuit on every component, then destroys everything. Frames do nothing after.
+    void Quit();
+    bool quitRequested() const { return _quit; }
+    void SetApplicationPaused(bool paused);
+
+    TimeState& time() { return _time; }
+    const TimeState& time() const { return _time; }
+
+    // Used by the object model.
+    void ScheduleDestroy(Object* obj, float delaySeconds);
+    void RegisterGameObject(GameObject* go);
+    void ActivateHierarchy(GameObject* root);
+    void DeactivateHierarchy(GameObject* root);
+    void EnterWorld(Component* c);
+    void LeaveWorld(Component* c);
+    void Bury(std::unique_ptr<Object> obj);
+    void ReleaseGameObject(GameObject* go);
+    class RoutineScheduler& routines() { return *_routines; }
+    class InvokeScheduler& invokes() { return *_invokes; }
+    Scene& activeScene() { return *_activeScene; }
+    Scene& CreateScene(std::string name);
+    void SetActiveScene(Scene& scene);
+    void UnloadScene(Scene& scene);
+    void LoadScene(std::string name);
+    void SetSceneLoader(SceneLoader loader) { _sceneLoader = std::move(loader); }
+    Scene& dontDestroyOnLoadScene();
+    const std::vector<std::unique_ptr<Scene>>& scenes() const { return _scenes; }
+    const std::vector<std::unique_ptr<GameObject>>& gameObjects() const { return _objects; }
+
+private:
+    void RunFixedStep();
+    void FlushStarts();
+    template <class Hook>
+    void ForEachInFrameOrder(Hook hook);
+    void SortFrameList();
+    void CompactFrameList();
+    void RunPhase(FramePhase phase);
+    void DrainMainThreadQueue();
+    void ProcessDestroys();
+    void DoLoadScene(const std::string& name);
+    void DestroyAll();
+
+    EngineSettings _settings;
+    TimeState _time;
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineModule>>> _modules;
+    std::vector<std::function<void()>> _phaseHandlers[static_cast<int>(FramePhase::Count)];
+
+    std::vector<std::unique_ptr<Scene>> _scenes;
+    Scene* _activeScene = nullptr;
+    Scene* _dontDestroyOnLoad = nullptr;
+    int _nextSceneHandle = 1;
+    SceneLoader _sceneLoader;
+    std::string _pendingSceneLoad;
+    bool _hasPendingSceneLoad = false;
+
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<Component*> _frameList;       // components in the world, by (execution order, id)
+    std::vector<Component*> _pendingStart;
+    bool _frameListUnsorted = false;
+    bool _frameListHoles = false;
+    int _frameIterationDepth = 0;
+
+    struct TimedDestroy {
+        Ref<Object> target;
+        double due;
+    };
+    std::vector<TimedDestroy> _timedDestroys;
+    std::vector<Ref<Object>> _destroyQueue;
+    std::vector<std::unique_ptr<Object>> _graveyard;
+
+    std::unique_ptr<RoutineScheduler> _routines;
+    std::unique_ptr<InvokeScheduler> _invokes;
+
+    std::mutex _postMutex;
+    std::vector<std::function<void()>> _posted;
+    std::vector<std::function<void()>> _postedSwap;
+
+    bool _inFrame = false;
+    bool _quit = false;
+    bool _tearingDown = false;
+};
+
+}  // namespace engine
