@@ -1,0 +1,5 @@
+#pragma once
+
+#include "game/foundation/KVBehaviour.h"
+
+class Player : public KVBehaviour {};
