@@ -91,6 +91,7 @@ private:
     friend class GameObject;
     friend class Engine;
     friend class RoutineScheduler;
+    friend class InvokeScheduler;
 
     GameObject* _gameObject = nullptr;
     bool _enabled = true;

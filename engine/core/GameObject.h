@@ -129,6 +129,7 @@ private:
     friend class Transform;
     friend class Scene;
     friend class Component;
+    friend class SceneManager;
 
     explicit GameObject(std::string name);
 

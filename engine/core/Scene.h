@@ -25,6 +25,7 @@ private:
     friend class Engine;
     friend class GameObject;
     friend class Transform;
+    friend class SceneManager;
     void AddRoot(GameObject* go, int index = -1);
     void RemoveRoot(GameObject* go);
 

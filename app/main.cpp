@@ -1,0 +1,10 @@
+#include <cstdio>
+
+#include "engine/core/Engine.h"
+
+int main() {
+    engine::Engine engine;
+    engine.Frames(60, 0.02f);
+    std::printf("ran %d frames\n", engine::Time::frameCount());
+    return 0;
+}

@@ -1,0 +1,95 @@
+#include "game/foundation/KVBehaviour.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/StaticReset.h"
+#include "game/camera/Cam.h"
+#include "game/flow/Game.h"
+#include "game/maps/ResourcesManager.h"
+#include "game/player/Player.h"
+#include "game/progress/DataManager.h"
+#include "services/KVManager.h"
+
+using namespace engine;
+
+Ref<Game> KVBehaviour::GAME;
+Ref<DataManager> KVBehaviour::DATAMANAGER;
+Ref<ResourcesManager> KVBehaviour::RESOURCESMANAGER;
+Ref<KVManager> KVBehaviour::KVMANAGER;
+Ref<Player> KVBehaviour::PLAYER;
+Ref<Cam> KVBehaviour::CAM;
+
+namespace {
+StaticReset g_reset([] {
+    KVBehaviour::GAME.Reset();
+    KVBehaviour::DATAMANAGER.Reset();
+    KVBehaviour::RESOURCESMANAGER.Reset();
+    KVBehaviour::KVMANAGER.Reset();
+    KVBehaviour::PLAYER.Reset();
+    KVBehaviour::CAM.Reset();
+});
+
+template <class T>
+void FillIfEmpty(Ref<T>& slot, GameObject* root) {
+    if (!slot) slot = root->GetComponentInChildren<T>(true);
+}
+}  // namespace
+
+bool KVBehaviour::SceneSlotsSet() { return GAME && DATAMANAGER && RESOURCESMANAGER && PLAYER && CAM; }
+
+void KVBehaviour::FillSceneSlots() {
+    for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects()) {
+        FillIfEmpty(GAME, root);
+        FillIfEmpty(DATAMANAGER, root);
+        FillIfEmpty(RESOURCESMANAGER, root);
+        FillIfEmpty(PLAYER, root);
+        FillIfEmpty(CAM, root);
+        if (SceneSlotsSet()) return;
+    }
+}
+
+void KVBehaviour::Awake() {
+    KVMANAGER = KVManager::instance;
+    if (!SceneSlotsSet()) FillSceneSlots();
+}
+
+void KVBehaviour::OnApplicationQuit() { isQuitting = true; }
+
+void KVBehaviour::OnDestroy() {
+    if (isQuitting) return;
+    OnDestroyNotQuitting();
+}
+
+void KVBehaviour::InvokeCallback(float delay, std::function<void()> lambda, bool unscaleTIme) {
+    StartRoutine(_InvokeCallback(delay, std::move(lambda), unscaleTIme));
+}
+
+Routine KVBehaviour::_InvokeCallback(float delay, std::function<void()> lambda, bool unscaleTIme) {
+    // Both waits resume at a later frame even for a delay of 0.
+    if (unscaleTIme) {
+        co_await WaitForSecondsRealtime(delay);
+    } else {
+        co_await WaitForSeconds(delay);
+    }
+    lambda();
+}
+
+float KVBehaviour::ScreenScaleW() const { return static_cast<float>(Screen::width()) / 1248.0f; }
+float KVBehaviour::ScreenScaleH() const { return static_cast<float>(Screen::height()) / 2688.0f; }
+
+void KVBehaviour::OpenKeyboard(std::function<void(const std::string&)> action, const std::string& text,
+                               KeyboardType keyboardType, bool autocorrection, bool multiline, bool secure, bool alert,
+                               const std::string& textPlaceholder, int characterLimit) {
+    _keyboardAction = std::move(action);
+    _keyboard = Keyboard::Open(text, keyboardType, autocorrection, multiline, secure, alert, textPlaceholder,
+                               characterLimit);
+    StartRoutine(WatchKeyboard());
+}
+
+Routine KVBehaviour::WatchKeyboard() {
+    std::shared_ptr<TouchKeyboard> keyboard = _keyboard;
+    while (keyboard->active()) co_await NextFrame();
+    if (keyboard->status() == KeyboardStatus::Done && keyboard == _keyboard && _keyboardAction) _keyboardAction(keyboard->text);
+}
