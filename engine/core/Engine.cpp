@@ -88,7 +88,7 @@ void Engine::Frame(float dt) {
     _time.deltaTime = dt * _time.timeScale;
     _time.time += _time.deltaTime;
 
-    while (_time.fixedTime + _time.fixedDeltaTime <= _time.time + 1e-7 && !_quit) RunFixedStep();
+    while (_time.fixedTime + _time.fixedDeltaTime <= _time.time + kTimeEpsilon && !_quit) RunFixedStep();
 
     RunPhase(FramePhase::Input);
     DrainMainThreadQueue();
@@ -176,7 +176,7 @@ void Engine::EnterWorld(Component* c) {
     c->_inWorld = true;
     if (c->ReceivesFrameHooks()) {
         c->_frameIndex = static_cast<int>(_frameList.size());
-        if (!_frameList.empty() && FrameOrderLess(c, _frameList.back())) _frameListUnsorted = true;
+        if (!_frameList.empty() && (!_frameList.back() || FrameOrderLess(c, _frameList.back()))) _frameListUnsorted = true;
         _frameList.push_back(c);
     }
     if (!c->_started) _pendingStart.push_back(c);
@@ -267,7 +267,7 @@ void Engine::ScheduleDestroy(Object* obj, float delaySeconds) {
 
 void Engine::ProcessDestroys() {
     for (size_t i = 0; i < _timedDestroys.size();) {
-        if (_timedDestroys[i].due <= _time.time + 1e-9) {
+        if (_timedDestroys[i].due <= _time.time + kTimeEpsilon) {
             if (Object* obj = _timedDestroys[i].target.get()) ScheduleDestroy(obj, 0.0f);
             _timedDestroys.erase(_timedDestroys.begin() + static_cast<long>(i));
         } else {

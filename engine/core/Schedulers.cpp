@@ -105,8 +105,8 @@ void RoutineScheduler::ResumeFrameWaits() {
         if (e.registeredFrame >= t.frameCount) return false;
         switch (e.wait) {
             case RoutineWait::NextFrame: return true;
-            case RoutineWait::ScaledSeconds: return t.time + 1e-9 >= e.resumeAt;
-            case RoutineWait::RealSeconds: return t.unscaledTime + 1e-9 >= e.resumeAt;
+            case RoutineWait::ScaledSeconds: return t.time + kTimeEpsilon >= e.resumeAt;
+            case RoutineWait::RealSeconds: return t.unscaledTime + kTimeEpsilon >= e.resumeAt;
             case RoutineWait::Until: return e.until && e.until();
             default: return false;
         }
@@ -174,7 +174,7 @@ bool InvokeScheduler::IsInvoking(const Component& owner, std::string_view name) 
 }
 
 void InvokeScheduler::RunDue() {
-    const double now = _engine.time().time + 1e-9;
+    const double now = _engine.time().time + kTimeEpsilon;
     ++_depth;
     size_t n = _entries.size();
     for (size_t i = 0; i < n; ++i) {

@@ -2,6 +2,10 @@
 
 namespace engine {
 
+/// Tolerance of time comparisons (waits, delayed calls and destructions): frame times and delays are
+/// floats summed in doubles, so 5 frames of 0.02 s must reach a 0.1 s wait.
+inline constexpr double kTimeEpsilon = 1e-5;
+
 /// The clocks of one engine. Scaled time stands still at time scale 0; unscaled time never does.
 /// Headless, "real" time is the sum of the frame times given to `Engine::Frame`, so runs repeat.
 struct TimeState {
