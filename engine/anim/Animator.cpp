@@ -76,20 +76,24 @@ void Animator::Rebind() {
     Enter(std::clamp(c->defaultState, 0, static_cast<int>(c->states.size()) - 1), 0.0f);
 }
 
-void Animator::WarnOnce(std::string_view kind, std::string_view name) const {
+void Animator::WarnOnce(std::string_view what, std::string_view name) const {
     for (const std::string& w : _warned)
         if (w == name) return;
     _warned.emplace_back(name);
-    Log::Warning("Animator on '{}': {} '{}' does not exist",
-                 gameObject() ? gameObject()->name() : std::string(), kind, name);
+    Log::Warning("Animator on '{}': {} '{}'", gameObject() ? gameObject()->name() : std::string(), what,
+                 name);
 }
 
 int Animator::FindParam(std::string_view name, AnimatorParameterType type) const {
     const AnimatorController* c = _bound.get();
     if (!c) return -1;
     int index = c->FindParameter(name);
-    if (index < 0 || c->parameters[static_cast<size_t>(index)].type != type) {
-        WarnOnce("parameter", name);
+    if (index < 0) {
+        WarnOnce("no parameter", name);
+        return -1;
+    }
+    if (c->parameters[static_cast<size_t>(index)].type != type) {
+        WarnOnce("wrong type of parameter", name);
         return -1;
     }
     return index;
@@ -155,7 +159,7 @@ void Animator::Play(std::string_view state, float normalizedTime) {
     if (!c) return;
     int s = c->FindState(state);
     if (s < 0) {
-        WarnOnce("state", state);
+        WarnOnce("no state", state);
         return;
     }
     _next = -1;
@@ -168,7 +172,7 @@ void Animator::CrossFade(std::string_view state, float normalizedTransitionDurat
     if (!c) return;
     int s = c->FindState(state);
     if (s < 0) {
-        WarnOnce("state", state);
+        WarnOnce("no state", state);
         return;
     }
     float length = _state >= 0 ? c->states[static_cast<size_t>(_state)].length : 0.0f;
@@ -227,7 +231,7 @@ void Animator::CallEvent(const std::string& function) {
     for (Ref<Component>& r : _receivers)
         if (Component* c = r.get()) received |= c->CallOperation(function);
     _receivers.clear();
-    if (!received) WarnOnce("receiver of the clip event", function);
+    if (!received) WarnOnce("no receiver for the clip event", function);
 }
 
 bool Animator::FireEvents(int state, float from, float to, bool fresh) {
