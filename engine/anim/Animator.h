@@ -103,6 +103,7 @@ private:
 class AnimationSystem : public EngineModule {
 public:
     explicit AnimationSystem(Engine& engine);
+    /// Registration of the enabled animators (their OnEnable and OnDisable call these).
     void Add(Animator* a);
     void Remove(Animator* a);
 

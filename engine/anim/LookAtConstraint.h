@@ -63,6 +63,7 @@ public:
 class ConstraintSystem : public EngineModule {
 public:
     explicit ConstraintSystem(Engine& engine);
+    /// Registration of the enabled constraints (their OnEnable and OnDisable call these).
     void Add(LookAtConstraint* c);
     void Remove(LookAtConstraint* c);
 

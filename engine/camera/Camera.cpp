@@ -146,7 +146,7 @@ void VirtualCamera::UpdateState(float dt) {
     _position = position;
     _rotation = rotation;
     _hasState = true;
-    self->SetPositionAndRotation(position, rotation);
+    if (follow || lookAt) self->SetPositionAndRotation(position, rotation);
 }
 
 // ---- CameraBrain -------------------------------------------------------------------------------

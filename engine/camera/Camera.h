@@ -133,16 +133,19 @@ class CameraSystem : public EngineModule {
 public:
     explicit CameraSystem(Engine& engine);
 
+    /// Registration of the enabled rig components (their OnEnable and OnDisable call these).
     void Add(Camera* c);
     void Remove(Camera* c);
     void Add(VirtualCamera* v);
     void Remove(VirtualCamera* v);
     void Add(CameraBrain* b);
     void Remove(CameraBrain* b);
+    /// The enabled components, in the order they were enabled.
     const std::vector<Camera*>& cameras() const { return _cameras; }
     const std::vector<VirtualCamera*>& virtualCameras() const { return _virtuals; }
     const std::vector<CameraBrain*>& brains() const { return _brains; }
 
+    /// One rig update (the engine runs it every frame).
     void Tick();
 
 private:

@@ -153,10 +153,12 @@ class ParticleSystems : public EngineModule {
 public:
     explicit ParticleSystems(Engine& engine);
 
+    /// Registration of the enabled systems (their OnEnable and OnDisable call these).
     void Add(ParticleSystem* p);
     void Remove(ParticleSystem* p);
     /// Installed by the physics world; without one particles pass through everything.
     void SetCollisionQuery(ParticleCollisionQuery query) { _query = std::move(query); }
+    /// The installed query (empty when none).
     const ParticleCollisionQuery& collisionQuery() const { return _query; }
 
 private:

@@ -52,7 +52,8 @@ public:
     /// Ease of every cycle (default OutQuad).
     Tween& SetEase(Ease ease) &;
     Tween SetEase(Ease ease) && { return Copy(SetEase(ease)); }
-    /// Seconds to wait before the first cycle; start values are read when the delay is over.
+    /// Seconds to wait before the first cycle; start values are read when the delay is over. Only
+    /// before the tween has started.
     Tween& SetDelay(float seconds) &;
     Tween SetDelay(float seconds) && { return Copy(SetDelay(seconds)); }
     /// Number of cycles (1 by default; -1 loops forever) and how they follow each other.
@@ -70,6 +71,7 @@ public:
     Tween& OnComplete(std::function<void()> callback) &;
     Tween OnComplete(std::function<void()> callback) && { return Copy(OnComplete(std::move(callback))); }
 
+    /// Holds the tween where it is / lets it go on.
     void Pause();
     void Play();
     /// Ends the tween. With `complete` it first jumps to the end value and runs `OnComplete`; without,

@@ -50,8 +50,10 @@ public:
 
     /// A new tween driving `core` over `duration` seconds, tied to `target` when given.
     Tween Add(std::unique_ptr<TweenCore> core, float duration, const Object* target);
+    /// The live tween of a handle, or nullptr once it ended.
     TweenData* Find(uint32_t slot, uint64_t id);
 
+    /// See `Tween::Kill`, `Tween::Complete` and the same calls on `Tweens`.
     void Kill(TweenData& t, bool complete);
     void Complete(TweenData& t);
     int KillTarget(const Object* target, bool complete);
