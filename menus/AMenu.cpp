@@ -7,6 +7,10 @@ namespace {
 const engine::TypeRegistration<AMenu, KVBehaviour> kType{"AMenu"};
 }
 
-void AMenu::Display() { gameObject()->SetActive(true); }
+void AMenu::Display() {
+    gameObject()->SetActive(true);
+}
 
-void AMenu::Hide() { gameObject()->SetActive(false); }
+void AMenu::Hide() {
+    gameObject()->SetActive(false);
+}

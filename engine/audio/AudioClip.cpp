@@ -16,8 +16,12 @@ namespace {
 
 const TypeRegistration<AudioClip> kAudioClipType{"AudioClip"};
 
-uint32_t Le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Le32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t Le16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 bool Fail(std::string* error, std::string why) {
     if (error) *error = std::move(why);
@@ -46,7 +50,8 @@ void DecodeSamples(const Format& fmt, const unsigned char* p, size_t bytes, std:
         } else if (fmt.bits == 16) {
             v = static_cast<float>(static_cast<int16_t>(Le16(p))) / 32768.0f;
         } else if (fmt.bits == 24) {
-            int32_t s = static_cast<int32_t>(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
+            int32_t s =
+                static_cast<int32_t>(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
             v = static_cast<float>(s) / 8388608.0f;
         } else {
             v = static_cast<float>(static_cast<int32_t>(Le32(p))) / 2147483648.0f;
@@ -57,12 +62,14 @@ void DecodeSamples(const Format& fmt, const unsigned char* p, size_t bytes, std:
 
 }  // namespace
 
-std::unique_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples, int channels, int frequency) {
+std::unique_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples, int channels,
+                                             int frequency) {
     auto clip = std::make_unique<AudioClip>();
     clip->SetName(std::move(name));
     clip->_channels = std::max(1, channels);
     clip->_frequency = std::max(1, frequency);
-    clip->_data.assign(static_cast<size_t>(std::max(0, lengthSamples)) * static_cast<size_t>(clip->_channels), 0.0f);
+    clip->_data.assign(static_cast<size_t>(std::max(0, lengthSamples)) * static_cast<size_t>(clip->_channels),
+                       0.0f);
     return clip;
 }
 
@@ -73,7 +80,8 @@ std::unique_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file,
         return nullptr;
     }
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         Fail(error, "not a RIFF/WAVE file");
         return nullptr;
     }
@@ -100,7 +108,8 @@ std::unique_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file,
             fmt.rate = Le32(body + 4);
             fmt.blockAlign = Le16(body + 12);
             fmt.bits = Le16(body + 14);
-            if (fmt.tag == 0xFFFE && size >= 40) fmt.tag = Le16(body + 24);  // extensible: the sub-format's tag
+            if (fmt.tag == 0xFFFE && size >= 40)
+                fmt.tag = Le16(body + 24);  // extensible: the sub-format's tag
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             data = body;
@@ -119,10 +128,12 @@ std::unique_ptr<AudioClip> AudioClip::LoadWav(const std::filesystem::path& file,
     bool pcm = fmt.tag == 1 && (fmt.bits == 8 || fmt.bits == 16 || fmt.bits == 24 || fmt.bits == 32);
     bool floats = fmt.tag == 3 && fmt.bits == 32;
     if (!pcm && !floats) {
-        Fail(error, "unsupported sample format (tag " + std::to_string(fmt.tag) + ", " + std::to_string(fmt.bits) + " bits)");
+        Fail(error, "unsupported sample format (tag " + std::to_string(fmt.tag) + ", " +
+                        std::to_string(fmt.bits) + " bits)");
         return nullptr;
     }
-    if (fmt.channels == 0 || fmt.channels > 8 || fmt.rate == 0 || fmt.blockAlign != fmt.channels * (fmt.bits / 8)) {
+    if (fmt.channels == 0 || fmt.channels > 8 || fmt.rate == 0 ||
+        fmt.blockAlign != fmt.channels * (fmt.bits / 8)) {
         Fail(error, "inconsistent format chunk");
         return nullptr;
     }

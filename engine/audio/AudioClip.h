@@ -20,14 +20,18 @@ public:
     /// Length in samples per channel.
     int samples() const { return static_cast<int>(_data.size() / static_cast<size_t>(_channels)); }
     /// Length in seconds.
-    float length() const { return _frequency > 0 ? static_cast<float>(samples()) / static_cast<float>(_frequency) : 0.0f; }
+    float length() const {
+        return _frequency > 0 ? static_cast<float>(samples()) / static_cast<float>(_frequency) : 0.0f;
+    }
     /// Interleaved samples, -1..1.
     const std::vector<float>& data() const { return _data; }
 
     /// A clip made in code (silence of `lengthSamples` samples per channel), owned by the caller.
-    static std::unique_ptr<AudioClip> Create(std::string name, int lengthSamples, int channels, int frequency);
+    static std::unique_ptr<AudioClip> Create(std::string name, int lengthSamples, int channels,
+                                             int frequency);
     /// Parses a WAV file; on failure returns nullptr and, when `error` is given, why.
-    static std::unique_ptr<AudioClip> LoadWav(const std::filesystem::path& file, std::string* error = nullptr);
+    static std::unique_ptr<AudioClip> LoadWav(const std::filesystem::path& file,
+                                              std::string* error = nullptr);
     /// The clip at a resource path without extension ("Sounds/Effects/Jump" reads
     /// assets/Resources/Sounds/Effects/Jump.wav), loaded once per engine run and owned by the engine.
     /// A missing or malformed file logs an error with its path and gives nullptr.

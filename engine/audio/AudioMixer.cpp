@@ -28,24 +28,32 @@ void RecordingAudioBackend::VoiceStarted(const AudioVoice& voice) {
     _played.push_back(std::move(r));
 }
 
-void RecordingAudioBackend::VoiceStopped(const AudioVoice&) { ++_stopped; }
+void RecordingAudioBackend::VoiceStopped(const AudioVoice&) {
+    ++_stopped;
+}
 
 int RecordingAudioBackend::CountPlayed(std::string_view clip) const {
-    return static_cast<int>(std::count_if(_played.begin(), _played.end(), [&](const auto& r) { return r.clip == clip; }));
+    return static_cast<int>(
+        std::count_if(_played.begin(), _played.end(), [&](const auto& r) { return r.clip == clip; }));
 }
 
 // ---- AudioMixer -------------------------------------------------------------------------------
 
-AudioMixer::AudioMixer(Engine& engine) : _engine(engine), _backend(std::make_unique<RecordingAudioBackend>()) {
+AudioMixer::AudioMixer(Engine& engine)
+    : _engine(engine), _backend(std::make_unique<RecordingAudioBackend>()) {
     _voices.reserve(32);
     engine.AddPhaseHandler(FramePhase::Render, [this] { Step(); });
 }
 
 AudioMixer::~AudioMixer() = default;
 
-AudioMixer& AudioMixer::Current() { return Engine::Current().Module<AudioMixer>(); }
+AudioMixer& AudioMixer::Current() {
+    return Engine::Current().Module<AudioMixer>();
+}
 
-RecordingAudioBackend* AudioMixer::Recorder() { return dynamic_cast<RecordingAudioBackend*>(&Current().backend()); }
+RecordingAudioBackend* AudioMixer::Recorder() {
+    return dynamic_cast<RecordingAudioBackend*>(&Current().backend());
+}
 
 void AudioMixer::SetBackend(std::unique_ptr<AudioBackend> backend) {
     if (backend) _backend = std::move(backend);
@@ -101,7 +109,9 @@ void AudioMixer::AddListener(AudioListener* l) {
     if (std::find(_listeners.begin(), _listeners.end(), l) == _listeners.end()) _listeners.push_back(l);
 }
 
-void AudioMixer::RemoveListener(AudioListener* l) { std::erase(_listeners, l); }
+void AudioMixer::RemoveListener(AudioListener* l) {
+    std::erase(_listeners, l);
+}
 
 void AudioMixer::Step() {
     if (_voices.empty()) return;
@@ -152,7 +162,8 @@ std::vector<AudioClip*> AudioMixer::LoadClips(const std::string& folder) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
         if (entry.is_regular_file() && entry.path().extension() == ".wav") files.push_back(entry.path());
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
+    std::sort(files.begin(), files.end(),
+              [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
     std::string prefix = folder.empty() ? std::string() : folder + "/";
     for (const auto& file : files)
         if (AudioClip* clip = LoadFile(file, prefix + file.stem().string())) clips.push_back(clip);

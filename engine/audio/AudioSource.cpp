@@ -90,8 +90,12 @@ void AudioSource::OnEnable() {
     if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
-void AudioSource::OnDestroy() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
+void AudioSource::OnDestroy() {
+    Stop();
+}
 
 void AudioSource::Fields(FieldVisitor& f) {
     Component::Fields(f);
@@ -108,12 +112,18 @@ void AudioSource::Fields(FieldVisitor& f) {
     f("customRolloff", customRolloff);
 }
 
-void AudioListener::OnEnable() { AudioMixer::Current().AddListener(this); }
+void AudioListener::OnEnable() {
+    AudioMixer::Current().AddListener(this);
+}
 void AudioListener::OnDisable() {
     if (auto* mixer = FindMixer()) mixer->RemoveListener(this);
 }
 
-float AudioListener::volume() { return AudioMixer::Current().masterVolume; }
-void AudioListener::SetVolume(float value) { AudioMixer::Current().masterVolume = Mathf::Clamp01(value); }
+float AudioListener::volume() {
+    return AudioMixer::Current().masterVolume;
+}
+void AudioListener::SetVolume(float value) {
+    AudioMixer::Current().masterVolume = Mathf::Clamp01(value);
+}
 
 }  // namespace engine

@@ -11,7 +11,9 @@ void GestureRecognizer::SetState(GestureRecognizerState state) {
     onStateUpdated.Invoke(this);
 }
 
-void GestureRecognizer::Reset() { _state = GestureRecognizerState::Possible; }
+void GestureRecognizer::Reset() {
+    _state = GestureRecognizerState::Possible;
+}
 
 void PanGestureRecognizer::Reset() {
     GestureRecognizer::Reset();
@@ -62,7 +64,8 @@ void PanGestureRecognizer::ProcessTouches(const std::vector<Touch>& touches) {
             _focus = touch->position;
             _delta = touch->position - _last;
             _distance = touch->position - _start;
-            bool began = state() == GestureRecognizerState::Began || state() == GestureRecognizerState::Executing;
+            bool began =
+                state() == GestureRecognizerState::Began || state() == GestureRecognizerState::Executing;
             _finger = -1;
             SetState(began ? GestureRecognizerState::Ended : GestureRecognizerState::Failed);
             return;
@@ -73,7 +76,9 @@ void PanGestureRecognizer::ProcessTouches(const std::vector<Touch>& touches) {
     }
 }
 
-GestureService& GestureService::Current() { return Engine::Current().Module<InputModule>().gestures(); }
+GestureService& GestureService::Current() {
+    return Engine::Current().Module<InputModule>().gestures();
+}
 
 void GestureService::AddGesture(std::shared_ptr<GestureRecognizer> gesture) {
     if (!gesture || gesture->_registered) return;
@@ -81,11 +86,14 @@ void GestureService::AddGesture(std::shared_ptr<GestureRecognizer> gesture) {
     _gestures.push_back(std::move(gesture));
 }
 
-void GestureService::RemoveGesture(const std::shared_ptr<GestureRecognizer>& gesture) { RemoveGesture(gesture.get()); }
+void GestureService::RemoveGesture(const std::shared_ptr<GestureRecognizer>& gesture) {
+    RemoveGesture(gesture.get());
+}
 
 void GestureService::RemoveGesture(GestureRecognizer* gesture) {
     if (!gesture) return;
-    auto it = std::find_if(_gestures.begin(), _gestures.end(), [&](const auto& g) { return g.get() == gesture; });
+    auto it =
+        std::find_if(_gestures.begin(), _gestures.end(), [&](const auto& g) { return g.get() == gesture; });
     if (it == _gestures.end()) return;
     gesture->_registered = false;
     gesture->Reset();

@@ -42,7 +42,9 @@ TouchScript& TouchScript::Wait(int frames) {
     return *this;
 }
 
-TouchScript& TouchScript::Tap(glm::vec2 position, int fingerId) { return Down(fingerId, position).Wait(1).Up(fingerId); }
+TouchScript& TouchScript::Tap(glm::vec2 position, int fingerId) {
+    return Down(fingerId, position).Wait(1).Up(fingerId);
+}
 
 TouchScript& TouchScript::Drag(glm::vec2 from, glm::vec2 to, int frames, int fingerId) {
     Down(fingerId, from);
@@ -221,18 +223,38 @@ bool InputModule::GetKeyUp(KeyCode key) const {
 // ---- Input ------------------------------------------------------------------------------------
 
 namespace {
-InputModule& Module() { return Engine::Current().Module<InputModule>(); }
+InputModule& Module() {
+    return Engine::Current().Module<InputModule>();
+}
 }  // namespace
 
-int Input::touchCount() { return static_cast<int>(Module().touches().size()); }
-engine::Touch Input::GetTouch(int index) { return Module().touches().at(static_cast<size_t>(index)); }
-const std::vector<engine::Touch>& Input::touches() { return Module().touches(); }
-TouchScript& Input::Touch() { return Module().script(); }
-bool Input::GetKey(KeyCode key) { return Module().GetKey(key); }
-bool Input::GetKeyDown(KeyCode key) { return Module().GetKeyDown(key); }
-bool Input::GetKeyUp(KeyCode key) { return Module().GetKeyUp(key); }
-void Input::PressKey(KeyCode key) { Module().QueueKey(key, true); }
-void Input::ReleaseKey(KeyCode key) { Module().QueueKey(key, false); }
+int Input::touchCount() {
+    return static_cast<int>(Module().touches().size());
+}
+engine::Touch Input::GetTouch(int index) {
+    return Module().touches().at(static_cast<size_t>(index));
+}
+const std::vector<engine::Touch>& Input::touches() {
+    return Module().touches();
+}
+TouchScript& Input::Touch() {
+    return Module().script();
+}
+bool Input::GetKey(KeyCode key) {
+    return Module().GetKey(key);
+}
+bool Input::GetKeyDown(KeyCode key) {
+    return Module().GetKeyDown(key);
+}
+bool Input::GetKeyUp(KeyCode key) {
+    return Module().GetKeyUp(key);
+}
+void Input::PressKey(KeyCode key) {
+    Module().QueueKey(key, true);
+}
+void Input::ReleaseKey(KeyCode key) {
+    Module().QueueKey(key, false);
+}
 void Input::TapKey(KeyCode key) {
     Module().QueueKey(key, true);
     Module().QueueKey(key, false);

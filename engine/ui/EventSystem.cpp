@@ -55,10 +55,13 @@ UIModule::~UIModule() {
 }
 
 void UIModule::Register(Graphic* graphic) {
-    if (std::find(_graphics.begin(), _graphics.end(), graphic) == _graphics.end()) _graphics.push_back(graphic);
+    if (std::find(_graphics.begin(), _graphics.end(), graphic) == _graphics.end())
+        _graphics.push_back(graphic);
 }
 
-void UIModule::Unregister(Graphic* graphic) { std::erase(_graphics, graphic); }
+void UIModule::Unregister(Graphic* graphic) {
+    std::erase(_graphics, graphic);
+}
 
 Graphic* UIModule::GraphicAt(glm::vec2 point) const {
     Graphic* best = nullptr;
@@ -87,11 +90,13 @@ bool UIModule::ClaimTouch(const Touch& touch) {
 
 void UIModule::ClaimedTouch(const Touch& touch) {
     if (touch.phase != TouchPhase::Ended && touch.phase != TouchPhase::Canceled) return;
-    auto it = std::find_if(_pressed.begin(), _pressed.end(), [&](const auto& p) { return p.first == touch.fingerId; });
+    auto it = std::find_if(_pressed.begin(), _pressed.end(),
+                           [&](const auto& p) { return p.first == touch.fingerId; });
     if (it == _pressed.end()) return;
     Ref<Selectable> pressed = std::move(it->second);
     _pressed.erase(it);
-    if (touch.phase == TouchPhase::Ended && pressed && SelectableAt(touch.position) == pressed.get()) pressed->Press();
+    if (touch.phase == TouchPhase::Ended && pressed && SelectableAt(touch.position) == pressed.get())
+        pressed->Press();
 }
 
 void UIModule::MarkDirty(LayoutGroup* group) {
@@ -121,7 +126,9 @@ Sprite* UIModule::LoadSprite(const std::string& resourcePath) {
     return result;
 }
 
-Graphic* EventSystem::GraphicAt(glm::vec2 point) { return Engine::Current().Module<UIModule>().GraphicAt(point); }
+Graphic* EventSystem::GraphicAt(glm::vec2 point) {
+    return Engine::Current().Module<UIModule>().GraphicAt(point);
+}
 Selectable* EventSystem::SelectableAt(glm::vec2 point) {
     return Engine::Current().Module<UIModule>().SelectableAt(point);
 }

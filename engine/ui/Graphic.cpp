@@ -17,11 +17,17 @@ const TypeRegistration<Image, Graphic> kImageType{"Image"};
 const TypeRegistration<Text, Graphic> kTextType{"Text"};
 const TypeRegistration<MeshText, Graphic> kMeshTextType{"MeshText"};
 
-float Clamp01OrZero(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+float Clamp01OrZero(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
 }  // namespace
 
-Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(true); }
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+Canvas* Graphic::canvas() const {
+    return GetComponentInParent<Canvas>(true);
+}
+RectTransform* Graphic::rectTransform() const {
+    return GetComponent<RectTransform>();
+}
 
 void Graphic::OnEnable() {
     Engine::Current().Module<UIModule>().Register(this);
@@ -35,7 +41,9 @@ void Graphic::OnDisable() {
     _registered = false;
 }
 
-Graphic::~Graphic() { OnDisable(); }
+Graphic::~Graphic() {
+    OnDisable();
+}
 
 void Graphic::Fields(FieldVisitor& f) {
     Component::Fields(f);
@@ -43,8 +51,12 @@ void Graphic::Fields(FieldVisitor& f) {
     f("raycastTarget", raycastTarget);
 }
 
-float Image::fillAmount() const { return Clamp01OrZero(_fillAmount); }
-void Image::SetFillAmount(float value) { _fillAmount = Clamp01OrZero(value); }
+float Image::fillAmount() const {
+    return Clamp01OrZero(_fillAmount);
+}
+void Image::SetFillAmount(float value) {
+    _fillAmount = Clamp01OrZero(value);
+}
 
 void Image::Fields(FieldVisitor& f) {
     Graphic::Fields(f);

@@ -13,9 +13,12 @@ namespace engine {
 namespace {
 const TypeRegistration<LayoutElement, Component> kLayoutElementType{"LayoutElement"};
 const TypeRegistration<LayoutGroup, Component> kLayoutGroupType{"LayoutGroup"};
-const TypeRegistration<HorizontalOrVerticalLayoutGroup, LayoutGroup> kHVType{"HorizontalOrVerticalLayoutGroup"};
-const TypeRegistration<HorizontalLayoutGroup, HorizontalOrVerticalLayoutGroup> kHorizontalType{"HorizontalLayoutGroup"};
-const TypeRegistration<VerticalLayoutGroup, HorizontalOrVerticalLayoutGroup> kVerticalType{"VerticalLayoutGroup"};
+const TypeRegistration<HorizontalOrVerticalLayoutGroup, LayoutGroup> kHVType{
+    "HorizontalOrVerticalLayoutGroup"};
+const TypeRegistration<HorizontalLayoutGroup, HorizontalOrVerticalLayoutGroup> kHorizontalType{
+    "HorizontalLayoutGroup"};
+const TypeRegistration<VerticalLayoutGroup, HorizontalOrVerticalLayoutGroup> kVerticalType{
+    "VerticalLayoutGroup"};
 const TypeRegistration<GridLayoutGroup, LayoutGroup> kGridType{"GridLayoutGroup"};
 }  // namespace
 
@@ -35,7 +38,9 @@ void LayoutGroup::SetDirty() {
     if (Engine* engine = Engine::CurrentOrNull()) engine->Module<UIModule>().MarkDirty(this);
 }
 
-void LayoutGroup::OnEnable() { SetDirty(); }
+void LayoutGroup::OnEnable() {
+    SetDirty();
+}
 
 void LayoutGroup::Fields(FieldVisitor& f) {
     Component::Fields(f);
@@ -121,7 +126,8 @@ void HorizontalOrVerticalLayoutGroup::Arrange(int along) {
 void HorizontalOrVerticalLayoutGroup::Preferred(int along) {
     CollectChildren();
     const int across = 1 - along;
-    glm::vec2 pad(static_cast<float>(padding.left + padding.right), static_cast<float>(padding.top + padding.bottom));
+    glm::vec2 pad(static_cast<float>(padding.left + padding.right),
+                  static_cast<float>(padding.top + padding.bottom));
     glm::vec2 size(0.0f);
     for (const Child& c : _children) {
         size[along] += c.size[along];
@@ -185,7 +191,8 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* rect) {
     if (!rect) return;
     rect->gameObject()->VisitHierarchy(false, [](const GameObject& go) {
         for (const auto& c : go.components())
-            if (auto* group = dynamic_cast<LayoutGroup*>(c.get()); group && group->isActiveAndEnabled()) group->Rebuild();
+            if (auto* group = dynamic_cast<LayoutGroup*>(c.get()); group && group->isActiveAndEnabled())
+                group->Rebuild();
         return true;
     });
 }

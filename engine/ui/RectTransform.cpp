@@ -33,7 +33,9 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
     sizeDelta[axis] = size - parentSize[axis] * (anchorMax[axis] - anchorMin[axis]);
 }
 
-RectTransform* RectTransform::Of(const GameObject* go) { return go ? go->GetComponent<RectTransform>() : nullptr; }
+RectTransform* RectTransform::Of(const GameObject* go) {
+    return go ? go->GetComponent<RectTransform>() : nullptr;
+}
 
 RectTransform* RectTransform::parentRect() const {
     for (Transform* t = transform()->parent(); t; t = t->parent())
@@ -46,7 +48,8 @@ RectTransform::Placement RectTransform::Place() const {
     RectTransform* parent = parentRect();
     if (!parent || (canvas && canvas->isRootCanvas())) {
         float factor = canvas ? canvas->scaleFactor() : 1.0f;
-        return {glm::vec2(0.0f), glm::vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())),
+        return {glm::vec2(0.0f),
+                glm::vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())),
                 glm::vec2(factor)};
     }
     Placement p = parent->Place();
@@ -73,7 +76,9 @@ Rect RectTransform::GetWorldRect() const {
     return Rect{p.min.x, p.min.y, p.max.x - p.min.x, p.max.y - p.min.y};
 }
 
-glm::vec2 RectTransform::pixelScale() const { return Place().scale; }
+glm::vec2 RectTransform::pixelScale() const {
+    return Place().scale;
+}
 
 void RectTransform::MarkParentLayoutDirty() {
     Transform* parent = transform()->parent();
@@ -81,8 +86,12 @@ void RectTransform::MarkParentLayoutDirty() {
     if (auto* group = parent->gameObject()->GetComponent<LayoutGroup>()) group->SetDirty();
 }
 
-void RectTransform::OnEnable() { MarkParentLayoutDirty(); }
-void RectTransform::OnDisable() { MarkParentLayoutDirty(); }
+void RectTransform::OnEnable() {
+    MarkParentLayoutDirty();
+}
+void RectTransform::OnDisable() {
+    MarkParentLayoutDirty();
+}
 
 void RectTransform::Fields(FieldVisitor& f) {
     Component::Fields(f);

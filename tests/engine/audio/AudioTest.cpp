@@ -25,7 +25,9 @@ protected:
         s.assetsDir = dataDir() / "assets";
         return s;
     }
-    std::filesystem::path Resource(const std::string& path) { return dataDir() / "assets" / "Resources" / path; }
+    std::filesystem::path Resource(const std::string& path) {
+        return dataDir() / "assets" / "Resources" / path;
+    }
     RecordingAudioBackend& recorder() { return *AudioMixer::Recorder(); }
 
     /// A 0.1 s clip (800 samples at 8 kHz) owned by the test.
@@ -78,7 +80,8 @@ TEST_F(AudioTest, MalformedWavFilesAreRejectedWithAReason) {
     const Case cases[] = {
         {"empty", {}, "not a RIFF/WAVE file"},
         {"not RIFF", with([](auto& b) { b[0] = 'X'; }), "not a RIFF/WAVE file"},
-        {"truncated data", with([](auto& b) { b.resize(b.size() - 5); }), "chunk runs past the end of the file"},
+        {"truncated data", with([](auto& b) { b.resize(b.size() - 5); }),
+         "chunk runs past the end of the file"},
         {"no data chunk", with([](auto& b) { std::memcpy(b.data() + 36, "junk", 4); }), "no data chunk"},
         {"no format chunk", with([](auto& b) { std::memcpy(b.data() + 12, "junk", 4); }), "no format chunk"},
         {"compressed", with([](auto& b) { b[20] = 2; }), "unsupported sample format (tag 2, 16 bits)"},

@@ -37,13 +37,35 @@ TEST_F(TouchInputTest, ScriptedEventsBecomeOnePhasePerFrame) {
     };
     const Case cases[] = {
         {"down and up queued together span two frames",
-         [](TouchScript& s) { s.Down(0, {10, 10}).Up(0); }, "BE--"},
-        {"tap", [](TouchScript& s) { s.Tap({10, 10}); }, "BE--"},
-        {"held, then lifted later", [](TouchScript& s) { s.Down(0, {10, 10}).Wait(3).Up(0); }, "BSSE-"},
-        {"moves due in one frame merge", [](TouchScript& s) { s.Down(0, {0, 0}).Wait(1).Move(0, {5, 0}).Move(0, {9, 0}).Wait(1).Up(0); },
+         [](TouchScript& s) {
+             s.Down(0, {10, 10}).Up(0);
+         },
+         "BE--"},
+        {"tap",
+         [](TouchScript& s) {
+             s.Tap({10, 10});
+         },
+         "BE--"},
+        {"held, then lifted later",
+         [](TouchScript& s) {
+             s.Down(0, {10, 10}).Wait(3).Up(0);
+         },
+         "BSSE-"},
+        {"moves due in one frame merge",
+         [](TouchScript& s) {
+             s.Down(0, {0, 0}).Wait(1).Move(0, {5, 0}).Move(0, {9, 0}).Wait(1).Up(0);
+         },
          "BME-"},
-        {"drag moves once per frame", [](TouchScript& s) { s.Drag({0, 0}, {30, 0}, 3); }, "BMMME-"},
-        {"move or up without a down is ignored", [](TouchScript& s) { s.Move(0, {1, 1}).Up(0); }, "---"},
+        {"drag moves once per frame",
+         [](TouchScript& s) {
+             s.Drag({0, 0}, {30, 0}, 3);
+         },
+         "BMMME-"},
+        {"move or up without a down is ignored",
+         [](TouchScript& s) {
+             s.Move(0, {1, 1}).Up(0);
+         },
+         "---"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,7 +107,10 @@ class KeyProbe : public Behaviour {
 public:
     std::string seen;
     void Update() override {
-        seen += Input::GetKeyDown(KeyCode::Space) ? 'D' : Input::GetKeyUp(KeyCode::Space) ? 'U' : Input::GetKey(KeyCode::Space) ? 'H' : '.';
+        seen += Input::GetKeyDown(KeyCode::Space) ? 'D'
+                : Input::GetKeyUp(KeyCode::Space) ? 'U'
+                : Input::GetKey(KeyCode::Space)   ? 'H'
+                                                  : '.';
     }
 };
 
@@ -106,10 +131,11 @@ struct PanLog {
     void Attach(PanGestureRecognizer& pan) {
         pan.onStateUpdated.Add([this, &pan](GestureRecognizer* g) {
             const char* names[] = {"possible", "began", "executing", "ended", "failed"};
-            lines.push_back(std::string(names[static_cast<int>(g->state())]) + " d=" + std::to_string(int(pan.deltaX())) +
-                            "," + std::to_string(int(pan.deltaY())) + " D=" + std::to_string(int(pan.distanceX())) + "," +
-                            std::to_string(int(pan.distanceY())) + " f=" + std::to_string(int(pan.focusX())) + "," +
-                            std::to_string(int(pan.focusY())));
+            lines.push_back(
+                std::string(names[static_cast<int>(g->state())]) + " d=" + std::to_string(int(pan.deltaX())) +
+                "," + std::to_string(int(pan.deltaY())) + " D=" + std::to_string(int(pan.distanceX())) + "," +
+                std::to_string(int(pan.distanceY())) + " f=" + std::to_string(int(pan.focusX())) + "," +
+                std::to_string(int(pan.focusY())));
         });
     }
 };
@@ -121,8 +147,9 @@ TEST_F(TouchInputTest, PanReportsDeltaDistanceAndFocus) {
     GestureService::Current().AddGesture(pan);
     Input::Touch().Drag({100, 100}, {160, 70}, 2);
     Frames(5);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"began d=0,0 D=0,0 f=100,100", "executing d=30,-15 D=30,-15 f=130,85",
-                                                   "executing d=30,-15 D=60,-30 f=160,70", "ended d=0,0 D=60,-30 f=160,70"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "began d=0,0 D=0,0 f=100,100", "executing d=30,-15 D=30,-15 f=130,85",
+                             "executing d=30,-15 D=60,-30 f=160,70", "ended d=0,0 D=60,-30 f=160,70"}));
 }
 
 TEST_F(TouchInputTest, PanWithoutMovementGivesBeganThenEnded) {
@@ -132,7 +159,8 @@ TEST_F(TouchInputTest, PanWithoutMovementGivesBeganThenEnded) {
     GestureService::Current().AddGesture(pan);
     Input::Touch().Tap({40, 50});
     Frames(3);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"began d=0,0 D=0,0 f=40,50", "ended d=0,0 D=0,0 f=40,50"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"began d=0,0 D=0,0 f=40,50", "ended d=0,0 D=0,0 f=40,50"}));
 }
 
 TEST_F(TouchInputTest, PanThresholdDelaysTheBeginningAndShortTouchesFail) {
@@ -146,8 +174,9 @@ TEST_F(TouchInputTest, PanThresholdDelaysTheBeginningAndShortTouchesFail) {
     log.lines.clear();
     Input::Touch().Drag({0, 0}, {30, 0}, 3);
     Frames(6);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"began d=0,0 D=20,0 f=20,0", "executing d=10,0 D=30,0 f=30,0",
-                                                   "ended d=0,0 D=30,0 f=30,0"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"began d=0,0 D=20,0 f=20,0", "executing d=10,0 D=30,0 f=30,0",
+                                        "ended d=0,0 D=30,0 f=30,0"}));
 }
 
 TEST_F(TouchInputTest, PanFollowsOneFingerAndStopsWhenRemoved) {
@@ -185,7 +214,8 @@ TEST_F(TouchInputTest, PanStateChangesBeforeUpdate) {
     probe->pan = pan;
     Input::Touch().Tap({1, 1});
     Frames(2);
-    EXPECT_EQ(probe->seen, (std::vector<GestureRecognizerState>{GestureRecognizerState::Began, GestureRecognizerState::Ended}));
+    EXPECT_EQ(probe->seen, (std::vector<GestureRecognizerState>{GestureRecognizerState::Began,
+                                                                GestureRecognizerState::Ended}));
 }
 
 }  // namespace

@@ -34,9 +34,9 @@ TEST_F(UiTest, CanvasScalerBlendsWidthAndHeightRatios) {
         float match, factor;
     };
     const Case cases[] = {
-        {1248, 2688, 0.0f, 1.0f},   {624, 1344, 0.0f, 0.5f},     {624, 1344, 1.0f, 0.5f},
+        {1248, 2688, 0.0f, 1.0f},    {624, 1344, 0.0f, 0.5f},     {624, 1344, 1.0f, 0.5f},
         {2688, 1248, 0.0f, 2.1538f}, {2688, 1248, 1.0f, 0.4643f}, {2688, 1248, 0.5f, 1.0f},
-        {1248, 1344, 0.0f, 1.0f},   {1248, 1344, 1.0f, 0.5f},    {1248, 1344, 0.69f, 0.6198f},
+        {1248, 1344, 0.0f, 1.0f},    {1248, 1344, 1.0f, 0.5f},    {1248, 1344, 0.69f, 0.6198f},
         {1248, 1344, 7.0f, 0.5f},  // the match is clamped to 0..1
     };
     Canvas* canvas = MakeCanvas();
@@ -83,7 +83,8 @@ TEST_F(UiTest, RectTransformPlacesRectanglesOnTheScreen) {
 
 TEST_F(UiTest, ImageFillAmountIsClampedAndNaNReadsZero) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::pair<float, float> cases[] = {{0.25f, 0.25f}, {-1.0f, 0.0f}, {1.5f, 1.0f}, {nan, 0.0f}, {1.0f, 1.0f}};
+    const std::pair<float, float> cases[] = {
+        {0.25f, 0.25f}, {-1.0f, 0.0f}, {1.5f, 1.0f}, {nan, 0.0f}, {1.0f, 1.0f}};
     auto* image = GameObject::Create("img")->AddComponent<Image>();
     EXPECT_EQ(image->fillAmount(), 1.0f);
     for (auto [in, out] : cases) {
@@ -106,13 +107,21 @@ TEST_F(UiTest, ClickReachesOnlyActiveInteractableButtons) {
     };
     const Case cases[] = {
         {"plain", [](Button*) {}, [](Button*) {}, 1},
-        {"hidden", [](Button* b) { b->gameObject()->SetActive(false); }, [](Button* b) { b->gameObject()->SetActive(true); }, 0},
+        {"hidden", [](Button* b) { b->gameObject()->SetActive(false); },
+         [](Button* b) { b->gameObject()->SetActive(true); }, 0},
         {"parent hidden", [](Button* b) { b->transform()->parent()->gameObject()->SetActive(false); },
          [](Button* b) { b->transform()->parent()->gameObject()->SetActive(true); }, 0},
         {"disabled", [](Button* b) { b->SetEnabled(false); }, [](Button* b) { b->SetEnabled(true); }, 0},
-        {"not interactable", [](Button* b) { b->interactable = false; }, [](Button* b) { b->interactable = true; }, 0},
-        {"group not interactable", [](Button* b) { b->transform()->parent()->gameObject()->AddComponent<CanvasGroup>()->interactable = false; },
-         [](Button* b) { Object::DestroyImmediate(b->transform()->parent()->gameObject()->GetComponent<CanvasGroup>()); }, 0},
+        {"not interactable", [](Button* b) { b->interactable = false; },
+         [](Button* b) { b->interactable = true; }, 0},
+        {"group not interactable",
+         [](Button* b) {
+             b->transform()->parent()->gameObject()->AddComponent<CanvasGroup>()->interactable = false;
+         },
+         [](Button* b) {
+             Object::DestroyImmediate(b->transform()->parent()->gameObject()->GetComponent<CanvasGroup>());
+         },
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,13 +202,35 @@ TEST_F(TouchRoutingTest, TouchesThatDoNotQualifyForTheButton) {
         int clicks, panEvents;
     };
     const Case cases[] = {
-        {"dragged off the button before release", [](TouchScript& s) { s.Drag({150, 150}, {600, 600}, 2); }, [](Button*) {}, 0, 0},
-        {"began beside it and ended on it", [](TouchScript& s) { s.Drag({600, 600}, {150, 150}, 2); }, [](Button*) {}, 0, 4},
-        {"hidden button", [](TouchScript& s) { s.Tap({150, 150}); }, [](Button* b) { b->gameObject()->SetActive(false); }, 0, 2},
-        {"not interactable", [](TouchScript& s) { s.Tap({150, 150}); }, [](Button* b) { b->interactable = false; }, 0, 2},
-        {"group lets touches through", [](TouchScript& s) { s.Tap({150, 150}); },
+        {"dragged off the button before release",
+         [](TouchScript& s) {
+             s.Drag({150, 150}, {600, 600}, 2);
+         },
+         [](Button*) {}, 0, 0},
+        {"began beside it and ended on it",
+         [](TouchScript& s) {
+             s.Drag({600, 600}, {150, 150}, 2);
+         },
+         [](Button*) {}, 0, 4},
+        {"hidden button",
+         [](TouchScript& s) {
+             s.Tap({150, 150});
+         },
+         [](Button* b) { b->gameObject()->SetActive(false); }, 0, 2},
+        {"not interactable",
+         [](TouchScript& s) {
+             s.Tap({150, 150});
+         },
+         [](Button* b) { b->interactable = false; }, 0, 2},
+        {"group lets touches through",
+         [](TouchScript& s) {
+             s.Tap({150, 150});
+         },
          [](Button* b) { b->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false; }, 0, 2},
-        {"image is not a raycast target", [](TouchScript& s) { s.Tap({150, 150}); },
+        {"image is not a raycast target",
+         [](TouchScript& s) {
+             s.Tap({150, 150});
+         },
          [](Button* b) { b->GetComponent<Image>()->raycastTarget = false; }, 0, 2},
     };
     for (const Case& c : cases) {
