@@ -25,9 +25,12 @@ std::unique_ptr<Sprite> Sprite::Create(std::string name, glm::vec2 size) {
     return sprite;
 }
 
-std::unique_ptr<Sprite> Sprite::LoadFile(const std::filesystem::path& file) {
+std::unique_ptr<Sprite> Sprite::LoadFile(const std::filesystem::path& file, std::string* error) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        if (error) *error = "file not found";
+        return nullptr;
+    }
     auto sprite = Create(file.stem().string(), glm::vec2(0.0f));
     sprite->texturePath = file;
     if (file.extension() == ".png") {
@@ -39,7 +42,11 @@ std::unique_ptr<Sprite> Sprite::LoadFile(const std::filesystem::path& file) {
         if (in.gcount() != static_cast<std::streamsize>(header.size()) ||
             !std::equal(kSignature.begin(), kSignature.end(), header.begin()) ||
             std::string_view(reinterpret_cast<const char*>(header.data() + 12), 4) != "IHDR") {
-            Log::Error("Sprite: not a valid PNG file: {}", file.string());
+            if (error) {
+                *error = "not a valid PNG file";
+            } else {
+                Log::Error("Sprite: not a valid PNG file: {}", file.string());
+            }
             return nullptr;
         }
         sprite->size = glm::vec2(static_cast<float>(BigEndian32(header.data() + 16)),

@@ -26,8 +26,9 @@ public:
     /// A sprite made in code, owned by the caller.
     static std::unique_ptr<Sprite> Create(std::string name, glm::vec2 size);
     /// Reads an image file (PNG: its size comes from the header; other files: size 0). Nullptr when
-    /// the file does not exist or a PNG header is damaged (with an error naming the file).
-    static std::unique_ptr<Sprite> LoadFile(const std::filesystem::path& file);
+    /// the file does not exist or a PNG header is damaged; then `error`, when given, says why, else a
+    /// damaged file is logged as an error naming it.
+    static std::unique_ptr<Sprite> LoadFile(const std::filesystem::path& file, std::string* error = nullptr);
     /// The sprite at a resource path without extension ("Sprites/I18n/EN" reads
     /// assets/Resources/Sprites/I18n/EN.png), loaded once per engine run and owned by the engine;
     /// nullptr when there is none.

@@ -26,8 +26,8 @@ public:
     }
 };
 
-// A screen that keeps the base operations.
-class PlainMenu : public AMenu {};
+// A screen with the base operations only.
+using PlainMenu = AMenu;
 
 class AMenuTest : public kvtest::EngineTest {
 protected:

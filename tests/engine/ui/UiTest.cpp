@@ -356,3 +356,35 @@ TEST_F(UiTest, GridLayoutFillsRowsOfCells) {
 }
 
 }  // namespace
+
+namespace {
+
+class SpriteTest : public kvtest::EngineTest {
+protected:
+    engine::EngineSettings MakeSettings() override {
+        auto s = kvtest::EngineTest::MakeSettings();
+        s.assetsDir = dataDir() / "assets";
+        return s;
+    }
+};
+
+TEST_F(SpriteTest, SpritesLoadByResourcePathWithTheirPixelSize) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                                'I',  'H', 'D', 'R', 0,    0,    1,    0,    0, 0, 0, 64};
+    auto root = dataDir() / "assets" / "Resources" / "Sprites" / "I18n";
+    kvtest::WriteFile(root / "EN.png", png);
+    png[13] = 'X';
+    kvtest::WriteFile(root / "FR.png", png);
+
+    Sprite* en = Sprite::Load("Sprites/I18n/EN");
+    ASSERT_TRUE(en);
+    EXPECT_EQ(en->name(), "EN");
+    EXPECT_EQ(en->size, glm::vec2(256, 64));
+    EXPECT_EQ(Sprite::Load("Sprites/I18n/EN"), en);
+    EXPECT_EQ(Sprite::Load("Sprites/I18n/TH"), nullptr);  // a missing picture is no error
+    EXPECT_EQ(Sprite::Load("Sprites/I18n/FR"), nullptr);
+    EXPECT_EQ(logs().Count(LogLevel::Error, (root / "FR.png").string()), 1);
+    EXPECT_TRUE(logs().entries().size() == 1);
+}
+
+}  // namespace
