@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/fx/Material.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 
@@ -209,6 +210,32 @@ private:
     Color _start{1.0f}, _end;
 };
 
+class GraphicColorCore final : public TweenCore {
+public:
+    GraphicColorCore(Graphic* g, const Color& end) : _g(g), _end(end) {}
+    void Begin() override { _start = _g->color; }
+    void Apply(float u, float cycles, Ease ease) override {
+        _g->color = LerpBy(_start, _end, Factor(u, cycles, ease));
+    }
+
+private:
+    Graphic* _g;
+    Color _start{1.0f}, _end;
+};
+
+class FillCore final : public TweenCore {
+public:
+    FillCore(Image* image, float end) : _image(image), _end(end) {}
+    void Begin() override { _start = _image->fillAmount(); }
+    void Apply(float u, float cycles, Ease ease) override {
+        _image->SetFillAmount(LerpBy(_start, _end, Factor(u, cycles, ease)));
+    }
+
+private:
+    Image* _image;
+    float _start = 0.0f, _end;
+};
+
 template <class T>
 class GetSetCore final : public TweenCore {
 public:
@@ -369,6 +396,16 @@ Tween Tweens::ShakePosition(Camera* target, float duration, float strength, int 
 Tween Tweens::MaterialColor(Material* target, const Color& end, float duration) {
     if (!target) return {};
     return Make<MaterialColorCore>(duration, target, target, end);
+}
+
+Tween Tweens::GraphicColor(Graphic* target, const Color& end, float duration) {
+    if (!target) return {};
+    return Make<GraphicColorCore>(duration, target, target, end);
+}
+
+Tween Tweens::Fill(Image* target, float end, float duration) {
+    if (!target) return {};
+    return Make<FillCore>(duration, target, target, end);
 }
 
 template <class T>

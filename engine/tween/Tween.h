@@ -24,6 +24,8 @@ class Object;
 class Transform;
 class Camera;
 class Material;
+class Graphic;
+class Image;
 class TweenManager;
 struct TweenData;
 
@@ -127,6 +129,10 @@ public:
                                float randomness = 90.0f, bool fadeOut = true);
     /// The main colour of a material.
     static Tween MaterialColor(Material* target, const Color& end, float duration);
+    /// The colour of a UI graphic (image, text).
+    static Tween GraphicColor(Graphic* target, const Color& end, float duration);
+    /// The fill amount of an image (kept within 0..1 by the image).
+    static Tween Fill(Image* target, float end, float duration);
     /// A value reached through a getter and a setter (float, glm::vec3 or Color). Tie it to an object
     /// with `SetTarget` so that it ends with it.
     template <class T>

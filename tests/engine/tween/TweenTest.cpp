@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/fx/Material.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Graphic.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -373,12 +374,17 @@ TEST_F(TweenTest, ColourScaleAndFloatTweens) {
     Tweens::Scale(t, 3.0f, 1.0f).SetEase(Ease::Linear);
     Tweens::To<glm::vec3>([&] { return v; }, [&](glm::vec3 x) { v = x; }, {2, 4, 6}, 1.0f)
         .SetEase(Ease::Linear);
+    Image* image = GameObject::Create("fill")->AddComponent<Image>();
+    Tweens::Fill(image, 0.0f, 1.0f).SetEase(Ease::Linear);
+    Tweens::GraphicColor(image, Colors::clear, 1.0f).SetEase(Ease::Linear);
     Frames(25);
+    EXPECT_NEAR(image->fillAmount(), 0.5f, 1e-4f);
+    EXPECT_NEAR(image->color.w, 0.5f, 1e-4f);
     EXPECT_NEAR(m->color().x, 0.5f, 1e-4f);
     EXPECT_FLOAT_EQ(m->color().w, 1.0f);
     EXPECT_NEAR(t->localScale().y, 2.0f, 1e-4f);
     EXPECT_NEAR(v.z, 3.0f, 1e-4f);
-    EXPECT_EQ(Tweens::KillAll(), 3);
+    EXPECT_EQ(Tweens::KillAll(), 5);
 }
 
 }  // namespace
