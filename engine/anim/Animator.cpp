@@ -199,6 +199,7 @@ float Animator::normalizedTime() const {
 }
 
 void Animator::Enter(int state, float normalizedTime) {
+    ++_serial;
     _state = state;
     _time = normalizedTime;
     _prevTime = normalizedTime;
@@ -210,6 +211,7 @@ void Animator::StartTransition(int to, float duration) {
         Enter(to, 0.0f);
         return;
     }
+    ++_serial;
     _next = to;
     _nextTime = 0.0f;
     _nextFresh = true;
@@ -239,6 +241,7 @@ bool Animator::FireEvents(int state, float from, float to, bool fresh) {
     if (s.events.empty() || to < from || (to == from && !fresh)) return true;
     Ref<Animator> self(this);
     const AnimatorController* c = _bound.get();
+    uint32_t serial = _serial;
     int firstLoop = s.loop ? std::max(0, static_cast<int>(std::floor(from))) : 0;
     int lastLoop = s.loop ? static_cast<int>(std::floor(to)) : 0;
     for (int k = firstLoop; k <= lastLoop; ++k) {
@@ -247,8 +250,10 @@ bool Animator::FireEvents(int state, float from, float to, bool fresh) {
             bool after = fresh ? x >= from : x > from;
             if (!after || x > to) continue;
             CallEvent(e.function);
-            // An event may destroy, deactivate or re-target this animator.
-            if (!self || !isActiveAndEnabled() || _bound.get() != c || controller.get() != c) return false;
+            // An event may destroy, deactivate, re-target or switch this animator.
+            if (!self || !isActiveAndEnabled() || _bound.get() != c || controller.get() != c ||
+                _serial != serial)
+                return false;
         }
     }
     return true;

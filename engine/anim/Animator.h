@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,7 +78,7 @@ private:
     void Enter(int state, float normalizedTime);
     float StateRate(int state) const;
     /// Fires the events of `state` in the normalised interval (from, to]; [from, to] when `fresh`.
-    /// False when this animator stopped being usable during a call.
+    /// False when an event call disabled, destroyed or switched this animator.
     bool FireEvents(int state, float from, float to, bool fresh);
     bool Conditions(const AnimatorTransition& t) const;
     bool ExitReached(const AnimatorTransition& t) const;
@@ -95,6 +96,7 @@ private:
     float _transitionElapsed = 0.0f;
     float _transitionDuration = 0.0f;
     bool _rebindOnEnable = false;
+    uint32_t _serial = 0;  // changes whenever the state or transition changes
     mutable std::vector<std::string> _warned;
     std::vector<Ref<Component>> _receivers;
 };

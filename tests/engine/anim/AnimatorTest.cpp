@@ -136,6 +136,16 @@ TEST_F(AnimatorTest, EventMayDeactivateItsObject) {
     EXPECT_FALSE(animator->GetBool("Run")) << "and the default parameters";
 }
 
+TEST_F(AnimatorTest, EventMaySwitchTheState) {
+    animator->Play("Run");
+    animator->SetBool("Run", true);
+    animator->speed = 10.0f;  // several loops in one frame
+    sounds->onFootstep = [this] { animator->Play("Hurt"); };
+    Frames(10);
+    EXPECT_EQ(sounds->footsteps, 1) << "the rest of the old state's events are dropped";
+    EXPECT_TRUE(animator->IsInState("Hurt") || animator->IsInState("Idle"));
+}
+
 TEST_F(AnimatorTest, CrossFadeLandsInTheState) {
     animator->CrossFade("Run", 0.25f);  // a quarter of Idle's 1 s
     animator->SetBool("Run", true);
