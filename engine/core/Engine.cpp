@@ -248,11 +248,15 @@ void Engine::ReleaseGameObject(GameObject* go) {
     auto& slot = _objects[static_cast<size_t>(go->_engineIndex)];
     go->_engineIndex = -1;
     _graveyard.push_back(std::move(slot));
+    _objectHoles = true;
     // The slot stays empty until the end of the frame, so that indexes stay valid during searches.
-    if (!_inFrame && !_tearingDown) {
-        _objects.erase(std::remove(_objects.begin(), _objects.end(), nullptr), _objects.end());
-        for (size_t i = 0; i < _objects.size(); ++i) _objects[i]->_engineIndex = static_cast<int>(i);
-    }
+    if (!_inFrame && !_tearingDown) CompactObjects();
+}
+
+void Engine::CompactObjects() {
+    _objects.erase(std::remove(_objects.begin(), _objects.end(), nullptr), _objects.end());
+    for (size_t i = 0; i < _objects.size(); ++i) _objects[i]->_engineIndex = static_cast<int>(i);
+    _objectHoles = false;
 }
 
 void Engine::Bury(std::unique_ptr<Object> obj) { _graveyard.push_back(std::move(obj)); }
@@ -282,11 +286,7 @@ void Engine::ProcessDestroys() {
         for (auto& ref : batch)
             if (Object* obj = ref.get()) obj->DestroyNow();
     }
-    bool holes = std::find(_objects.begin(), _objects.end(), nullptr) != _objects.end();
-    if (holes) {
-        _objects.erase(std::remove(_objects.begin(), _objects.end(), nullptr), _objects.end());
-        for (size_t i = 0; i < _objects.size(); ++i) _objects[i]->_engineIndex = static_cast<int>(i);
-    }
+    if (_objectHoles) CompactObjects();
 }
 
 void Engine::DestroyAll() {

@@ -140,6 +140,7 @@ private:
     void ProcessDestroys();
     void DoLoadScene(const std::string& name);
     void DestroyAll();
+    void CompactObjects();
 
     EngineSettings _settings;
     TimeState _time;
@@ -155,6 +156,7 @@ private:
     bool _hasPendingSceneLoad = false;
 
     std::vector<std::unique_ptr<GameObject>> _objects;
+    bool _objectHoles = false;
     std::vector<Component*> _frameList;       // components in the world, by (execution order, id)
     std::vector<Component*> _pendingStart;
     bool _frameListUnsorted = false;
