@@ -36,6 +36,7 @@ public:
 /// Resolves only asset references, through `Resources` (records and data assets: no object tree).
 class AssetRefResolver final : public JsonRefResolver {
 public:
+    /// Loads {"asset": path} with `Resources::LoadFor`; {"ref": ...} is an error here.
     bool Resolve(const Json& value, RefField& field, std::string& error) override;
 };
 
@@ -106,6 +107,7 @@ class JsonFieldWriter final : public FieldVisitor {
 public:
     JsonFieldWriter() : _out(Json::object()) { _stack.push_back(&_out); }
 
+    /// The fields of `source` (an Object or a record with `Fields`) as one JSON object.
     template <class T>
     static Json Write(T& source) {
         JsonFieldWriter writer;

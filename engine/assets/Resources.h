@@ -79,9 +79,12 @@ public:
         bool asText = false;
         std::function<Object*(Object* asset)> pick;
     };
+    /// Untyped forms of `Load` and `LoadAll`.
     static Object* Find(std::string_view path, const Request& request);
     static std::vector<Object*> FindAll(std::string_view folder, const Request& request);
 
+    /// The request of `Load<T>`: text files only for TextAsset; a component type picks the template
+    /// root's component.
     template <class T>
     static Request RequestFor() {
         Request r;

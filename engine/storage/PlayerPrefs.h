@@ -14,6 +14,7 @@ namespace engine {
 class PrefsModule final : public EngineModule {
 public:
     explicit PrefsModule(Engine& engine);
+    /// The open store (opened when the module was created).
     PrefsDatabase& database() { return *_database; }
 
     /// The store's file for these settings: `dataDir`/prefs.sqlite, or the user's data folder
@@ -29,16 +30,21 @@ private:
 /// returns the default. Reaches the current engine's store.
 class PlayerPrefs {
 public:
+    /// Stores an int under `key` (any previous value, of any type, is replaced).
     static void SetInt(std::string_view key, int value);
     /// The stored int, or `defaultValue` when the key is absent or holds another type.
     static int GetInt(std::string_view key, int defaultValue = 0);
+    /// Stores a float under `key`.
     static void SetFloat(std::string_view key, float value);
     /// The stored float, or `defaultValue` when the key is absent or holds another type.
     static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    /// Stores a string under `key`.
     static void SetString(std::string_view key, std::string_view value);
     /// The stored string, or `defaultValue` when the key is absent or holds another type.
     static std::string GetString(std::string_view key, std::string_view defaultValue = "");
+    /// Whether the key holds a value of any type.
     static bool HasKey(std::string_view key);
+    /// Removes one key.
     static void DeleteKey(std::string_view key);
     /// Erases every key.
     static void DeleteAll();

@@ -26,6 +26,8 @@ public:
     PrefsDatabase(const PrefsDatabase&) = delete;
     PrefsDatabase& operator=(const PrefsDatabase&) = delete;
 
+    /// Stores the value (and its type) under `key`, replacing what was there; on disk when it returns.
+    /// A write that fails (disk full, ...) logs an error and changes nothing.
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
@@ -36,7 +38,9 @@ public:
     /// The type of the stored value, or empty when the key is absent.
     std::optional<ValueType> TypeOf(std::string_view key);
     bool HasKey(std::string_view key) { return TypeOf(key).has_value(); }
+    /// Removes one key (nothing when absent).
     void DeleteKey(std::string_view key);
+    /// Removes every key.
     void DeleteAll();
     /// Copies the write-ahead log into the main file and syncs it (values are already durable against a
     /// crash of the process without it).
@@ -44,9 +48,11 @@ public:
 
     /// SQLite's full integrity check: "ok" for a sound file.
     std::string IntegrityCheck();
+    /// The store's file (also when it fell back to memory).
     const std::filesystem::path& file() const { return _file; }
     /// Where a damaged file was moved at opening, or empty.
     const std::filesystem::path& setAside() const { return _setAside; }
+    /// True when no file could be opened and the values last only for this run.
     bool inMemory() const { return _inMemory; }
 
 private:

@@ -8,6 +8,8 @@
 #include "engine/assets/JsonFields.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TypeRegistry.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/ui/Sprite.h"
 #include "support/AssetFiles.h"
 
 using namespace engine;
@@ -130,6 +132,43 @@ TEST_F(ResourcesTest, BrokenAssetsLogOneErrorAndLoadAsNothing) {
         EXPECT_TRUE(logs().Contains(std::string("Resources/") + c.file)) << logs().entries()[0].message;
         EXPECT_TRUE(logs().Contains(c.mention)) << logs().entries()[0].message;
     }
+}
+
+TEST_F(ResourcesTest, SoundClipsAndSpritesLoadByResourcePath) {
+    // A 16-bit mono WAV of four samples and a PNG header of 2 x 3 pixels.
+    std::string wav = "RIFF";
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto u16 = [&](uint16_t v) {
+        wav += static_cast<char>(v & 0xFF);
+        wav += static_cast<char>(v >> 8);
+    };
+    u32(36 + 8);
+    wav += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    wav += "data";
+    u32(8);
+    wav += std::string(8, '\0');
+    WriteResource("Sounds/Musics/Theme.wav", wav);
+    const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                                 'I',  'H', 'D', 'R', 0,    0,    0,    2,    0, 0, 0, 3};
+    WriteResource("Sprites/I18n/EN.png", std::string(reinterpret_cast<const char*>(png), sizeof png));
+
+    AudioClip* theme = Resources::Load<AudioClip>("Sounds/Musics/Theme");
+    ASSERT_NE(theme, nullptr);
+    EXPECT_EQ(theme->name(), "Theme");
+    EXPECT_EQ(theme->samples(), 4);
+    EXPECT_EQ(Resources::LoadAll<AudioClip>("Sounds").size(), 1u);
+    Sprite* flag = Resources::Load<Sprite>("Sprites/I18n/EN");
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->size, glm::vec2(2, 3));
 }
 
 }  // namespace
