@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,6 +81,22 @@ TEST_F(PlayerPrefsTest, EverySetIsOnDiskAtOnceAndSurvivesARestart) {
 }
 
 TEST_F(PlayerPrefsTest, UserDataFolderWhenNoDataDirIsSet) {
+    struct SavedEnv {
+        std::string name;
+        std::optional<std::string> value;
+        ~SavedEnv() {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+    };
+    auto save = [](const char* name) {
+        const char* v = std::getenv(name);
+        return SavedEnv{name, v ? std::optional<std::string>(v) : std::nullopt};
+    };
+    SavedEnv home = save("HOME"), xdg = save("XDG_DATA_HOME");
     EngineSettings s;
     ::setenv("XDG_DATA_HOME", "/xdg/data", 1);
     EXPECT_EQ(PrefsModule::StorePath(s), std::filesystem::path("/xdg/data/kvrunner/prefs.sqlite"));
