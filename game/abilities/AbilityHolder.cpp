@@ -1,0 +1,82 @@
+#include "game/abilities/AbilityHolder.h"
+
+#include "engine/assets/Fields.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Time.h"
+// The character class lands separately; until it is in the build a use has no caster.
+#if __has_include("game/character/Character.h")
+#include "game/character/Character.h"
+#define KV_HAS_CHARACTER 1
+#endif
+#include "game/player/Player.h"
+
+using namespace engine;
+
+namespace {
+const TypeRegistration<AbilityHolder, KVBehaviour> kType{"AbilityHolder"};
+}  // namespace
+
+void AbilityHolder::Fields(FieldVisitor& f) {
+    KVBehaviour::Fields(f);
+    f("ability", ability);
+}
+
+void AbilityHolder::SetCooldownTimer(float value) {
+    const bool halved = PLAYER && PLAYER->hasHalfCd;
+    _cooldownTimer = halved ? value / 2.0f : value;
+}
+
+void AbilityHolder::UseAbility() {
+    if (abilityState != AbilityState::Ready) return;
+    // A holder without an ability (a weapon missing from the list) has nothing to use.
+    if (!ability) return;
+#ifdef KV_HAS_CHARACTER
+    ability->UseAbility(GetComponent<Character>());
+#else
+    ability->UseAbility(nullptr);
+#endif
+    if (ability->activeTime > 0.0f) {
+        abilityState = AbilityState::Active;
+        activeTimer = ability->activeTime;
+    } else if (ability->cooldownTime > 0.0f) {
+        StartCooldown();
+    }
+    onAbilityUsed.Invoke();
+}
+
+void AbilityHolder::Update() {
+    if (!ability) return;
+    switch (abilityState) {
+        case AbilityState::Active:
+            if (activeTimer > 0.0f) {
+                activeTimer -= Time::deltaTime();
+            } else {
+                StartCooldown();
+            }
+            break;
+        case AbilityState::InCooldown:
+            if (_cooldownTimer > 0.0f) {
+                _cooldownTimer -= Time::deltaTime();
+            } else {
+                SetAbilityState(AbilityState::Ready);
+            }
+            break;
+        case AbilityState::Ready:
+            break;
+    }
+}
+
+void AbilityHolder::StartCooldown() {
+    SetAbilityState(AbilityState::InCooldown);
+    SetCooldownTimer(ability->cooldownTime);
+}
+
+void AbilityHolder::SetAbilityState(AbilityState state) {
+    if (state == abilityState) return;
+    abilityState = state;
+    if (state == AbilityState::InCooldown) {
+        ability->OnEnterCooldown();
+    } else if (state == AbilityState::Ready) {
+        ability->OnAbilityReady();
+    }
+}

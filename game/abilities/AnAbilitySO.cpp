@@ -1,0 +1,34 @@
+#include "game/abilities/AnAbilitySO.h"
+
+#include <utility>
+
+#include "engine/assets/Fields.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Time.h"
+
+using namespace engine;
+
+namespace {
+const TypeRegistration<AnAbilitySO, DataAsset> kType{"AnAbilitySO"};
+}  // namespace
+
+void AnAbilitySO::Fields(FieldVisitor& f) {
+    DataAsset::Fields(f);
+    f("icon", icon);
+    f("AudioPrefab", AudioPrefab);
+    f("cooldownTime", cooldownTime);
+    f("activeTime", activeTime);
+}
+
+void AnAbilitySO::UseAbility(Character* /*caster*/) {}
+
+Routine AnAbilitySO::InvokeIntervals(float delay, float interval, float duration,
+                                     std::function<void()> call) {
+    co_await WaitForSeconds(delay);
+    float elapsed = 0.0f;
+    while (elapsed < duration) {
+        call();
+        co_await WaitForSeconds(interval);
+        elapsed += interval + Time::deltaTime();
+    }
+}

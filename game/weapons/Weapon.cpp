@@ -1,0 +1,26 @@
+#include "game/weapons/Weapon.h"
+
+#include "engine/assets/Fields.h"
+#include "engine/assets/TypeRegistry.h"
+#include "game/weapons/HandWeapon.h"
+
+using namespace engine;
+
+namespace {
+const TypeRegistration<Weapon, KVBehaviour> kWeaponType{"Weapon"};
+const TypeRegistration<HandWeapon, Weapon> kHandWeaponType{"HandWeapon"};
+}  // namespace
+
+void Weapon::Fields(FieldVisitor& f) {
+    KVBehaviour::Fields(f);
+    f("weaponName", weaponName);
+    f("sprite", sprite);
+    f("damage", damage);
+    f("ability", ability);
+}
+
+void HandWeapon::Fields(FieldVisitor& f) {
+    Weapon::Fields(f);
+    f("backPivot", backPivot);
+    f("handPivot", handPivot);
+}
