@@ -121,6 +121,70 @@ bool RaySphere(const glm::vec3& c, float r, const glm::vec3& o, const glm::vec3&
 }
 }  // namespace
 
+// First entry of a ray into a capsule; false when it misses or starts inside.
+bool RayCapsule(const glm::vec3& A, const glm::vec3& B, float r, const glm::vec3& o, const glm::vec3& d,
+                float& t, glm::vec3& normal) {
+    // The capsule is the union of its side and its two end spheres: the first entry into any of them.
+    float best = Mathf::Infinity;
+    glm::vec3 bestNormal(0.0f);
+    glm::vec3 ba = B - A, oa = o - A;
+    float baba = glm::dot(ba, ba), bard = glm::dot(ba, d), baoa = glm::dot(ba, oa);
+    float a = baba - bard * bard;
+    if (baba > 1e-12f && a > 1e-9f * baba) {
+        float b = baba * glm::dot(d, oa) - baoa * bard;
+        float c = baba * glm::dot(oa, oa) - baoa * baoa - r * r * baba;
+        float h = b * b - a * c;
+        if (h >= 0.0f) {
+            float tc = (-b - std::sqrt(h)) / a;
+            float y = baoa + tc * bard;
+            if (tc >= 0.0f && y > 0.0f && y < baba) {
+                best = tc;
+                bestNormal = oa + d * tc - ba * (y / baba);
+            }
+        }
+    }
+    for (const glm::vec3& cap : {A, B}) {
+        float tc;
+        if (RaySphere(cap, r, o, d, tc) && tc < best) {
+            best = tc;
+            bestNormal = o + d * tc - cap;
+        }
+    }
+    if (best == Mathf::Infinity) return false;
+    if (glm::length(o - ClosestPointOnSegment(A, B, o)) < r) return false;
+    t = best;
+    normal = glm::normalize(bestNormal);
+    return true;
+}
+
+// Entry of a ray into an axis-aligned box [-h, h]; a ray starting inside enters at t = 0.
+bool RaySlab(const glm::vec3& h, const glm::vec3& o, const glm::vec3& d, float& t, int& axis, float& sign) {
+    float tmin = 0.0f, tmax = Mathf::Infinity;
+    axis = -1;
+    sign = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (std::fabs(o[i]) > h[i]) return false;
+            continue;
+        }
+        float t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
+        float s = -1.0f;
+        if (t1 > t2) {
+            std::swap(t1, t2);
+            s = 1.0f;
+        }
+        if (t1 > tmin) {
+            tmin = t1;
+            axis = i;
+            sign = s;
+        }
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
+    }
+    t = tmin;
+    return true;
+}
+
 bool RayIntersect(const ColliderGeometry& g, const glm::vec3& o, const glm::vec3& d, float& t,
                   glm::vec3& normal) {
     switch (g.shape) {
@@ -131,65 +195,70 @@ bool RayIntersect(const ColliderGeometry& g, const glm::vec3& o, const glm::vec3
         case ColliderShape::Box: {
             glm::quat inv = glm::inverse(g.rotation);
             glm::vec3 lo = inv * (o - g.center), ld = inv * d;
-            float tmin = -Mathf::Infinity, tmax = Mathf::Infinity;
-            int axis = -1;
-            float sign = 0.0f;
-            for (int i = 0; i < 3; ++i) {
-                float h = g.halfExtents[i];
-                if (std::fabs(ld[i]) < 1e-12f) {
-                    if (std::fabs(lo[i]) > h) return false;
-                    continue;
-                }
-                float t1 = (-h - lo[i]) / ld[i], t2 = (h - lo[i]) / ld[i];
-                float s = -1.0f;
-                if (t1 > t2) {
-                    std::swap(t1, t2);
-                    s = 1.0f;
-                }
-                if (t1 > tmin) {
-                    tmin = t1;
-                    axis = i;
-                    sign = s;
-                }
-                tmax = std::min(tmax, t2);
-            }
-            if (axis < 0 || tmin > tmax || tmin < 0.0f) return false;
-            t = tmin;
+            int axis;
+            float sign;
+            if (!RaySlab(g.halfExtents, lo, ld, t, axis, sign) || axis < 0) return false;
             glm::vec3 n(0.0f);
             n[axis] = sign;
             normal = g.rotation * n;
             return true;
         }
+        case ColliderShape::Capsule:
+            return RayCapsule(g.segmentA, g.segmentB, g.radius, o, d, t, normal);
+        case ColliderShape::Mesh:
+            break;
+    }
+    return false;
+}
+
+bool SphereSweep(const ColliderGeometry& g, float r, const glm::vec3& o, const glm::vec3& d, float& t,
+                 glm::vec3& point, glm::vec3& normal) {
+    switch (g.shape) {
+        case ColliderShape::Sphere:
+            if (!RaySphere(g.center, g.radius + r, o, d, t)) return false;
+            normal = glm::normalize(o + d * t - g.center);
+            point = g.center + normal * g.radius;
+            return true;
         case ColliderShape::Capsule: {
-            // The capsule is the union of its side and its two end spheres: the first entry into any of them.
+            if (!RayCapsule(g.segmentA, g.segmentB, g.radius + r, o, d, t, normal)) return false;
+            glm::vec3 s = ClosestPointOnSegment(g.segmentA, g.segmentB, o + d * t);
+            point = s + normal * g.radius;
+            return true;
+        }
+        case ColliderShape::Box: {
+            // The box swept by a sphere is the union of the box grown by r along one axis at a time (three
+            // slabs) and twelve capsules along its edges: the first entry into any of them.
+            glm::quat inv = glm::inverse(g.rotation);
+            glm::vec3 lo = inv * (o - g.center), ld = inv * d, h = g.halfExtents;
             float best = Mathf::Infinity;
-            glm::vec3 bestNormal(0.0f);
-            glm::vec3 ba = g.segmentB - g.segmentA, oa = o - g.segmentA;
-            float baba = glm::dot(ba, ba), bard = glm::dot(ba, d), baoa = glm::dot(ba, oa);
-            float a = baba - bard * bard;
-            if (baba > 1e-12f && a > 1e-9f * baba) {
-                float b = baba * glm::dot(d, oa) - baoa * bard;
-                float c = baba * glm::dot(oa, oa) - baoa * baoa - g.radius * g.radius * baba;
-                float h = b * b - a * c;
-                if (c >= 0.0f && h >= 0.0f) {
-                    float tc = (-b - std::sqrt(h)) / a;
-                    float y = baoa + tc * bard;
-                    if (tc >= 0.0f && y > 0.0f && y < baba) {
-                        best = tc;
-                        bestNormal = (oa + d * tc - ba * (y / baba)) / g.radius;
-                    }
-                }
+            for (int i = 0; i < 3; ++i) {
+                glm::vec3 grown = h;
+                grown[i] += r;
+                float ts;
+                int axis;
+                float sign;
+                if (RaySlab(grown, lo, ld, ts, axis, sign) && ts < best) best = ts;
             }
-            for (const glm::vec3& cap : {g.segmentA, g.segmentB}) {
-                float tc;
-                if (RaySphere(cap, g.radius, o, d, tc) && tc < best) {
-                    best = tc;
-                    bestNormal = glm::normalize(o + d * tc - cap);
+            for (int i = 0; i < 3; ++i) {
+                int j = (i + 1) % 3, k = (i + 2) % 3;
+                for (int corner = 0; corner < 4; ++corner) {
+                    glm::vec3 a(0.0f);
+                    a[j] = (corner & 1) ? h[j] : -h[j];
+                    a[k] = (corner & 2) ? h[k] : -h[k];
+                    glm::vec3 b = a;
+                    a[i] = -h[i];
+                    b[i] = h[i];
+                    float te;
+                    glm::vec3 ne;
+                    if (RayCapsule(a, b, r, lo, ld, te, ne) && te < best) best = te;
                 }
             }
             if (best == Mathf::Infinity) return false;
             t = best;
-            normal = glm::normalize(bestNormal);
+            glm::vec3 centre = o + d * t;
+            point = ClosestPointOnPrimitive(g, centre);
+            normal = Vector3::Normalized(centre - point);
+            if (normal == Vector3::zero) normal = -d;
             return true;
         }
         case ColliderShape::Mesh:

@@ -21,6 +21,11 @@ Bounds PrimitiveBounds(const ColliderGeometry& g);
 /// it misses or starts inside.
 bool RayIntersect(const ColliderGeometry& g, const glm::vec3& origin, const glm::vec3& direction, float& t,
                   glm::vec3& normal);
+/// Where a sphere of `radius` moving from `origin` along the unit `direction` first touches a box, sphere
+/// or capsule that it does not overlap at the start: the travelled distance, the touching point on the
+/// shape and the shape's normal there.
+bool SphereSweep(const ColliderGeometry& g, float radius, const glm::vec3& origin, const glm::vec3& direction,
+                 float& t, glm::vec3& point, glm::vec3& normal);
 /// Absolute scale of a transform's chain with zero axes kept just above zero.
 glm::vec3 SafeScale(const glm::vec3& lossyScale);
 

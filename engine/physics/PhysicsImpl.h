@@ -94,6 +94,7 @@ struct BodyProxy final : SimObject {
     uint64_t stamp = 0;
     uint32_t layerBits = 0;
     uint32_t collideMask = 0;
+    int depth = 0;
     glm::vec3 stepVelocity{0.0f};
     glm::vec3 pendingAngularAcceleration{0.0f};
     glm::vec3 lastWrittenPosition{0.0f};
@@ -137,7 +138,11 @@ struct PhysicsImpl {
                  QueryTriggerInteraction q, RaycastHit* hit, std::vector<RaycastHit>* all);
     bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance,
                     int mask, QueryTriggerInteraction q, RaycastHit& hit);
-    /// Fills `_overlaps` sorted nearest first.
+    bool RayCollider(const ColliderProxy* c, const glm::vec3& origin, const glm::vec3& dir, float length,
+                     float& t, glm::vec3& normal) const;
+    bool SweepCollider(const ColliderProxy* c, float radius, const glm::vec3& origin, const glm::vec3& dir,
+                       float length, float& t, glm::vec3& point, glm::vec3& normal) const;
+    /// Fills `overlaps`, nearest first.
     void Overlap(const glm::vec3& center, float radius, int mask, QueryTriggerInteraction q);
 
     // Helpers.
@@ -171,6 +176,8 @@ struct PhysicsImpl {
     std::vector<std::unique_ptr<ColliderProxy>> colliders;  // in joining order
     std::vector<std::unique_ptr<BodyProxy>> bodies;
     std::vector<std::unique_ptr<JointProxy>> joints;
+    std::vector<BodyProxy*> writeOrder;  // dynamic bodies are written back parents first
+    bool writeOrderDirty = true;
     uint32_t nextGeneration = 1;
     bool dirty = false;
     bool membershipDirty = false;
@@ -230,6 +237,8 @@ struct PhysicsImpl {
     };
     std::vector<OverlapHit> overlaps;
     std::vector<const btCollisionObject*> candidates;
+    std::vector<glm::vec3> hitNormals;
+    std::vector<size_t> hitOrder;
 
     PhysicsStats stats;
 
@@ -244,7 +253,11 @@ private:
     void FlushJoints();
     void RemoveConstraint(JointProxy* j);
     void ReAddEverything();
+
+public:
     btTransform ColliderPose(const ColliderProxy* c) const;
+
+private:
     void UpdateChildTransforms(BodyProxy* b);
     void SetBodyPose(BodyProxy* b, bool teleport);
     void WriteBack();

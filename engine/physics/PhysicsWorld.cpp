@@ -239,7 +239,7 @@ void PhysicsImpl::AddBody(Rigidbody* rb) {
     proxy->body->setAngularVelocity(ToBt(rb->_angularVelocity));
     rb->_proxy = proxy.get();
     bodies.push_back(std::move(proxy));
-    membershipDirty = dirty = true;
+    membershipDirty = dirty = writeOrderDirty = true;
 }
 
 void PhysicsImpl::RemoveBody(Rigidbody* rb) {
@@ -575,6 +575,7 @@ void PhysicsImpl::RebuildBody(BodyProxy* b) {
     b->inWorld = true;
     b->rebuild = false;
     b->rebuildCount++;
+    writeOrderDirty = true;
     b->stamp = t->worldStamp();
     b->lastWrittenPosition = t->position();
     b->lastWrittenRotation = t->rotation();
@@ -732,17 +733,24 @@ void PhysicsImpl::Sync() {
             rebuilt = true;
             continue;
         }
-        if (childMoved || b->rb->transform()->worldStamp() != b->stamp) SetBodyPose(b, !b->kinematic);
+        if (childMoved || b->rb->transform()->worldStamp() != b->stamp) {
+            SetBodyPose(b, !b->kinematic);
+            if (!b->kinematic) writeOrderDirty = true;  // it may have a new parent
+        }
     }
     for (auto& cp : colliders) {
         ColliderProxy* c = cp.get();
         if (!c->placed || c->inCompound) continue;
         Transform* ct = c->collider->transform();
-        if (c->collider->gameObject()->layer() != c->layer || ct->lossyScale() != c->scale) {
+        if (c->collider->gameObject()->layer() != c->layer) {
             BuildObject(c);
             continue;
         }
         if (!c->objectInWorld || ct->worldStamp() == c->stamp) continue;
+        if (ct->lossyScale() != c->scale) {
+            BuildObject(c);
+            continue;
+        }
         c->stamp = ct->worldStamp();
         c->object->setWorldTransform(ColliderPose(c));
         world->updateSingleAabb(c->object.get());
@@ -761,8 +769,20 @@ void PhysicsImpl::FollowBody(BodyProxy* b) {
 }
 
 void PhysicsImpl::WriteBack() {
-    for (auto& bp : bodies) {
-        BodyProxy* b = bp.get();
+    if (writeOrderDirty) {
+        // Parents first: a body written after its parent keeps its own pose.
+        writeOrderDirty = false;
+        writeOrder.clear();
+        for (auto& bp : bodies) {
+            int depth = 0;
+            for (Transform* t = bp->rb->transform()->parent(); t; t = t->parent()) ++depth;
+            bp->depth = depth;
+            writeOrder.push_back(bp.get());
+        }
+        std::stable_sort(writeOrder.begin(), writeOrder.end(),
+                         [](const BodyProxy* x, const BodyProxy* y) { return x->depth < y->depth; });
+    }
+    for (BodyProxy* b : writeOrder) {
         if (!b->inWorld || b->kinematic) continue;
         btTransform pose = b->body->getWorldTransform() * b->comOffset.inverse();
         glm::vec3 p = ToGlm(pose.getOrigin());
@@ -1135,95 +1155,14 @@ struct QueryFilter {
     }
 };
 
-struct RayCallback final : btCollisionWorld::RayResultCallback {
+// Objects whose bounds a ray, or a box swept along it, crosses.
+struct SweepCandidates final : btBroadphaseRayCallback {
     QueryFilter filter;
-    PhysicsImpl* impl;
-    glm::vec3 origin;
-    glm::vec3 direction;
-    float length;
-    bool all;
-    std::vector<PhysicsImpl::OverlapHit>* hits = nullptr;  // per-collider nearest fraction (RaycastAll)
-    std::vector<glm::vec3>* normals = nullptr;
-    ColliderProxy* best = nullptr;
-    float bestFraction = 2.0f;
-    glm::vec3 bestNormal{0.0f};
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Candidate(proxy); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderProxy* c = impl->Resolve(r.m_collisionObject, child);
-        if (!c || !impl->QueryAccepts(c, filter.mask, filter.triggers)) return m_closestHitFraction;
-        glm::vec3 n;
-        float f = r.m_hitFraction;
-        if (c->collider->shape() != ColliderShape::Mesh) {
-            // The exact entry point of the primitive; a ray that starts inside it does not report it.
-            float t;
-            if (!geometry::RayIntersect(c->collider->geometry(), origin, direction, t, n))
-                return m_closestHitFraction;
-            f = t / length;
-        } else {
-            n = ToGlm(normalInWorldSpace
-                          ? r.m_hitNormalLocal
-                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
-        }
-        if (all) {
-            int id = c->collider->GetInstanceID();
-            for (size_t i = 0; i < hits->size(); ++i) {
-                if ((*hits)[i].id == id) {
-                    if (f < (*hits)[i].distance) {
-                        (*hits)[i].distance = f;
-                        (*normals)[i] = n;
-                    }
-                    return m_closestHitFraction;
-                }
-            }
-            hits->push_back({f, id, c->collider});
-            normals->push_back(n);
-            return m_closestHitFraction;
-        }
-        if (f < bestFraction ||
-            (f == bestFraction && c->collider->GetInstanceID() < best->collider->GetInstanceID())) {
-            best = c;
-            bestFraction = f;
-            bestNormal = n;
-        }
-        // A little slack, so that a later collider at the same distance is still offered (ties go by id).
-        m_closestHitFraction = std::min(1.0f, bestFraction + 1e-4f / length);
-        m_collisionObject = r.m_collisionObject;
-        return m_closestHitFraction;
-    }
-};
-
-struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
-    QueryFilter filter;
-    PhysicsImpl* impl;
-    glm::vec3 origin;
-    float radius;
-    float length;
-    ColliderProxy* best = nullptr;
-    float bestFraction = 2.0f;
-    glm::vec3 bestPoint{0.0f};
-    glm::vec3 bestNormal{0.0f};
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Candidate(proxy); }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderProxy* c = impl->Resolve(r.m_hitCollisionObject, child);
-        if (!c || !impl->QueryAccepts(c, filter.mask, filter.triggers)) return m_closestHitFraction;
-        if (impl->DistanceTo(c, origin, radius) < radius - 1e-5f) return m_closestHitFraction;
-        float f = r.m_hitFraction;
-        glm::vec3 n = ToGlm(normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                                     r.m_hitNormalLocal);
-        if (f < bestFraction ||
-            (f == bestFraction && c->collider->GetInstanceID() < best->collider->GetInstanceID())) {
-            best = c;
-            bestFraction = f;
-            bestPoint = ToGlm(r.m_hitPointLocal);
-            bestNormal = n;
-        }
-        m_closestHitFraction = std::min(1.0f, bestFraction + 1e-4f / length);
-        return m_closestHitFraction;
+    std::vector<const btCollisionObject*>* out = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (filter.Candidate(proxy))
+            out->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
     }
 };
 
@@ -1236,6 +1175,27 @@ struct AabbCallback final : btBroadphaseAabbCallback {
         return true;
     }
 };
+
+void GatherAlong(PhysicsImpl& impl, const QueryFilter& filter, const glm::vec3& from, const glm::vec3& dir,
+                 float length, float inflate) {
+    impl.candidates.clear();
+    SweepCandidates cb;
+    cb.filter = filter;
+    cb.out = &impl.candidates;
+    for (int i = 0; i < 3; ++i) {
+        cb.m_rayDirectionInverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
+        cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0.0f;
+    }
+    cb.m_lambda_max = length;
+    btVector3 e(inflate, inflate, inflate);
+    impl.broadphase->rayTest(ToBt(from), ToBt(from + dir * length), cb, -e, e);
+}
+
+// The collision object and world pose under which a collider's Bullet shape sits.
+const btCollisionObject* ShapeHolder(const ColliderProxy* c) {
+    if (c->inCompound) return c->owner ? c->owner->body.get() : nullptr;
+    return c->objectInWorld ? c->object.get() : nullptr;
+}
 
 // The ray's length: the maximum distance, cut to what reaches past everything in the world.
 float ClampLength(btBroadphaseInterface& bp, const glm::vec3& origin, float maxDistance) {
@@ -1256,52 +1216,113 @@ void FillHit(RaycastHit& hit, Collider* c, const glm::vec3& point, const glm::ve
     hit.transform = hit.rigidbody ? hit.rigidbody->transform() : c->transform();
 }
 
+template <class Visit>
+void ForEachCandidateCollider(const PhysicsImpl& impl, int mask, bool triggers, Visit visit) {
+    for (const btCollisionObject* obj : impl.candidates) {
+        SimObject* s = SimOf(obj);
+        if (s->kind == SimObject::Kind::Collider) {
+            auto* c = static_cast<ColliderProxy*>(s);
+            if (impl.QueryAccepts(c, mask, triggers)) visit(c);
+        } else {
+            for (ColliderProxy* c : static_cast<BodyProxy*>(s)->solids)
+                if (impl.QueryAccepts(c, mask, triggers)) visit(c);
+        }
+    }
+}
+
 }  // namespace
+
+bool PhysicsImpl::RayCollider(const ColliderProxy* c, const glm::vec3& origin, const glm::vec3& dir,
+                              float length, float& t, glm::vec3& normal) const {
+    if (c->collider->shape() != ColliderShape::Mesh) {
+        // Exact entry into the primitive; a ray that starts inside it does not report it.
+        return geometry::RayIntersect(c->collider->geometry(), origin, dir, t, normal) && t <= length;
+    }
+    const btCollisionObject* holder = ShapeHolder(c);
+    if (!holder || !c->shape) return false;
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    btTransform pose = c->inCompound ? ColliderPose(c) : holder->getWorldTransform();
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), to),
+                                    const_cast<btCollisionObject*>(holder), c->shape.get(), pose, cb);
+    if (!cb.hasHit()) return false;
+    t = cb.m_closestHitFraction * length;
+    normal = ToGlm(cb.m_hitNormalWorld);
+    return true;
+}
+
+bool PhysicsImpl::SweepCollider(const ColliderProxy* c, float radius, const glm::vec3& origin,
+                                const glm::vec3& dir, float length, float& t, glm::vec3& point,
+                                glm::vec3& normal) const {
+    // A collider that the sphere overlaps at its start is not reported.
+    if (DistanceTo(c, origin, radius) < radius - 1e-5f) return false;
+    if (c->collider->shape() != ColliderShape::Mesh)
+        return geometry::SphereSweep(c->collider->geometry(), radius, origin, dir, t, point, normal) &&
+               t <= length;
+    const btCollisionObject* holder = ShapeHolder(c);
+    if (!holder || !c->shape) return false;
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    btCollisionWorld::ClosestConvexResultCallback cb(from, to);
+    btSphereShape sphere(radius);
+    btTransform pose = c->inCompound ? ColliderPose(c) : holder->getWorldTransform();
+    btCollisionWorld::objectQuerySingle(
+        &sphere, btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
+        const_cast<btCollisionObject*>(holder), c->shape.get(), pose, cb, 0.0f);
+    if (!cb.hasHit()) return false;
+    t = cb.m_closestHitFraction * length;
+    point = ToGlm(cb.m_hitPointWorld);
+    normal = ToGlm(cb.m_hitNormalWorld);
+    return true;
+}
 
 bool PhysicsImpl::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, int mask,
                           QueryTriggerInteraction q, RaycastHit* hit, std::vector<RaycastHit>* all) {
     Flush();
+    if (all) all->clear();
     glm::vec3 dir = Vector3::Normalized(direction);
     if (dir == Vector3::zero || !(maxDistance > 0.0f)) return false;
     float length = ClampLength(*broadphase, origin, maxDistance);
-    glm::vec3 to = origin + dir * length;
-    RayCallback cb;
-    cb.filter = QueryFilter{this, mask, HitsTriggers(q)};
-    cb.impl = this;
-    cb.origin = origin;
-    cb.direction = dir;
-    cb.length = length;
-    cb.all = all != nullptr;
-    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    std::vector<glm::vec3> normals;
+    bool triggers = HitsTriggers(q);
+    GatherAlong(*this, QueryFilter{this, mask, triggers}, origin, dir, length, 0.0f);
+    overlaps.clear();
+    hitNormals.clear();
+    ColliderProxy* best = nullptr;
+    float bestT = Mathf::Infinity;
+    glm::vec3 bestNormal(0.0f);
+    ForEachCandidateCollider(*this, mask, triggers, [&](ColliderProxy* c) {
+        float t;
+        glm::vec3 n;
+        if (!RayCollider(c, origin, dir, length, t, n)) return;
+        int id = c->collider->GetInstanceID();
+        if (all) {
+            overlaps.push_back({t, id, c->collider});
+            hitNormals.push_back(n);
+        } else if (t < bestT || (t == bestT && id < best->collider->GetInstanceID())) {
+            best = c;
+            bestT = t;
+            bestNormal = n;
+        }
+    });
     if (all) {
-        overlaps.clear();
-        cb.hits = &overlaps;
-        cb.normals = &normals;
-    }
-    world->rayTest(ToBt(origin), ToBt(to), cb);
-    if (all) {
-        std::vector<size_t> order(overlaps.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+        hitOrder.resize(overlaps.size());
+        for (size_t i = 0; i < hitOrder.size(); ++i) hitOrder[i] = i;
+        std::sort(hitOrder.begin(), hitOrder.end(), [&](size_t x, size_t y) {
             return overlaps[x].distance != overlaps[y].distance ? overlaps[x].distance < overlaps[y].distance
                                                                 : overlaps[x].id < overlaps[y].id;
         });
-        all->clear();
-        for (size_t i : order) {
+        for (size_t i : hitOrder) {
             RaycastHit h;
-            float d = overlaps[i].distance * length;
-            FillHit(h, overlaps[i].collider, origin + dir * d, normals[i], d);
+            FillHit(h, overlaps[i].collider, origin + dir * overlaps[i].distance, hitNormals[i],
+                    overlaps[i].distance);
             all->push_back(h);
         }
         overlaps.clear();
         return !all->empty();
     }
-    if (!cb.best) return false;
-    if (hit) {
-        float d = cb.bestFraction * length;
-        FillHit(*hit, cb.best->collider, origin + dir * d, cb.bestNormal, d);
-    }
+    if (!best) return false;
+    if (hit) FillHit(*hit, best->collider, origin + dir * bestT, bestNormal, bestT);
     return true;
 }
 
@@ -1311,18 +1332,24 @@ bool PhysicsImpl::SphereCast(const glm::vec3& origin, float radius, const glm::v
     glm::vec3 dir = Vector3::Normalized(direction);
     if (dir == Vector3::zero || !(maxDistance > 0.0f) || !(radius > 0.0f)) return false;
     float length = ClampLength(*broadphase, origin, maxDistance);
-    btSphereShape sphere(radius);
-    SweepCallback cb;
-    cb.filter = QueryFilter{this, mask, HitsTriggers(q)};
-    cb.impl = this;
-    cb.origin = origin;
-    cb.radius = radius;
-    cb.length = length;
-    btTransform from(btQuaternion::getIdentity(), ToBt(origin));
-    btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * length));
-    world->convexSweepTest(&sphere, from, to, cb, 0.0f);
-    if (!cb.best) return false;
-    FillHit(hit, cb.best->collider, cb.bestPoint, cb.bestNormal, cb.bestFraction * length);
+    bool triggers = HitsTriggers(q);
+    GatherAlong(*this, QueryFilter{this, mask, triggers}, origin, dir, length, radius);
+    ColliderProxy* best = nullptr;
+    float bestT = Mathf::Infinity;
+    glm::vec3 bestPoint(0.0f), bestNormal(0.0f);
+    ForEachCandidateCollider(*this, mask, triggers, [&](ColliderProxy* c) {
+        float t;
+        glm::vec3 p, n;
+        if (!SweepCollider(c, radius, origin, dir, length, t, p, n)) return;
+        if (t < bestT || (t == bestT && c->collider->GetInstanceID() < best->collider->GetInstanceID())) {
+            best = c;
+            bestT = t;
+            bestPoint = p;
+            bestNormal = n;
+        }
+    });
+    if (!best) return false;
+    FillHit(hit, best->collider, bestPoint, bestNormal, bestT);
     return true;
 }
 
@@ -1447,8 +1474,12 @@ void PhysicsWorld::ApplySettings(const PhysicsSettings& settings) {
 }
 
 void PhysicsWorld::ForEachStaticCollider(const std::function<void(const StaticColliderInfo&)>& visit) const {
-    for (const auto& c : _impl->colliders) {
-        Collider* col = c->collider;
+    std::vector<Ref<Collider>> all;
+    all.reserve(_impl->colliders.size());
+    for (const auto& c : _impl->colliders) all.emplace_back(c->collider);
+    for (const auto& ref : all) {
+        Collider* col = ref.get();
+        if (!col || !col->isActiveAndEnabled()) continue;
         if (col->isTrigger() || col->attachedRigidbody()) continue;
         StaticColliderInfo info;
         info.collider = col;

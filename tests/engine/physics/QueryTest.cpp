@@ -198,6 +198,38 @@ TEST_F(PhysicsQueryTest, SphereCastReturnsTheHitColliderAndPoint) {
     EXPECT_NEAR(hit.point.x, 2.5f, 0.05f);  // boxes have slightly rounded edges
 }
 
+TEST_F(PhysicsQueryTest, SphereCastAgainstEachShape) {
+    MakeSphere("sphere", {0, 0, 10}, 1.0f);
+    MakeCapsule("capsule", {5, 0, 10}, 0.5f, 3.0f);
+    GameObject* mesh = GameObject::Create("floor");
+    mesh->transform()->SetPosition({10, 0, 10});
+    mesh->AddComponent<MeshCollider>()->SetMesh({{-1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {1, 0, -1}},
+                                                {0, 1, 2, 0, 2, 3});
+    MakeBox("edge", {20, 0, 20}, {1, 1, 1});
+    struct Case {
+        const char* what;
+        glm::vec3 origin, direction;
+        const char* expected;
+        float distance;
+        glm::vec3 point, normal;
+    };
+    const Case cases[] = {
+        {"sphere", {0, 0, 0}, {0, 0, 1}, "sphere", 8.5f, {0, 0, 9}, {0, 0, -1}},
+        {"capsule side", {5, 0, 0}, {0, 0, 1}, "capsule", 9.0f, {5, 0, 9.5f}, {0, 0, -1}},
+        {"mesh from above", {10, 5, 10}, {0, -1, 0}, "floor", 4.5f, {10, 0, 10}, {0, 1, 0}},
+        {"box edge grazed", {20.9f, 0, 15}, {0, 0, 1}, "edge", 4.2f, {20.5f, 0, 19.5f}, {0.8f, 0, -0.6f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::SphereCast(c.origin, 0.5f, c.direction, hit, 50.0f));
+        EXPECT_EQ(NameOf(hit), c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, kEps);
+        EXPECT_NEAR(glm::length(hit.point - c.point), 0.0f, kEps);
+        EXPECT_NEAR(glm::length(hit.normal - c.normal), 0.0f, kEps);
+    }
+}
+
 TEST_F(PhysicsQueryTest, EqualDistancesComeByColliderId) {
     GameObject* first = MakeBox("first", {0, 0, 3}, {1, 1, 1});
     MakeBox("second", {0, 0, 3}, {1, 1, 1});
