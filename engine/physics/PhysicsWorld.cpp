@@ -258,11 +258,12 @@ void PhysicsImpl::RemoveBody(Rigidbody* rb) {
     rb->_velocity = glm::vec3(0.0f);
     rb->_angularVelocity = glm::vec3(0.0f);
     rb->_proxy = nullptr;
+    writeOrder.erase(std::remove(writeOrder.begin(), writeOrder.end(), b), writeOrder.end());
     int index = b->listIndex;
     bodies.erase(bodies.begin() + index);
     for (size_t i = static_cast<size_t>(index); i < bodies.size(); ++i)
         bodies[i]->listIndex = static_cast<int>(i);
-    membershipDirty = dirty = true;
+    membershipDirty = dirty = writeOrderDirty = true;
 }
 
 void PhysicsImpl::BodyChanged(Rigidbody* rb, bool rebuild) {
