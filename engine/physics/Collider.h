@@ -5,10 +5,12 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/physics/Bounds.h"
 
 namespace engine {
 
+class Mesh;
 class Rigidbody;
 struct ColliderProxy;
 
@@ -120,9 +122,11 @@ private:
     int _direction = 1;
 };
 
-/// A triangle mesh in the object's local space, for static geometry (also on kinematic bodies). On a
-/// body, or when `convex` is set, its convex hull is used instead. Triangles whose vertices appear
-/// clockwise seen from outside face outwards; rays do not hit back faces.
+/// A triangle mesh in the object's local space, for static geometry (also on kinematic bodies): the
+/// `sharedMesh` asset when one is set (its data is read when the collider joins the world or the mesh is
+/// assigned), else the vertices and triangles given to it. On a body, or when `convex` is set, its convex
+/// hull is used instead. Triangles whose vertices appear clockwise seen from outside face outwards; rays
+/// do not hit back faces.
 class MeshCollider final : public Collider {
 public:
     ColliderShape shape() const override { return ColliderShape::Mesh; }
@@ -130,11 +134,18 @@ public:
     /// Three vertex indices per triangle.
     const std::vector<int>& triangles() const { return _triangles; }
     void SetMesh(std::vector<glm::vec3> vertices, std::vector<int> triangles);
+    Mesh* sharedMesh() const { return _sharedMesh.get(); }
+    /// Takes the mesh's vertices and triangles (nullptr keeps the current ones).
+    void SetSharedMesh(Mesh* mesh);
     bool convex() const { return _convex; }
     void SetConvex(bool value);
     void Fields(FieldVisitor& f) override;
+    void OnEnable() override;
 
 private:
+    void CopySharedMesh();
+
+    Ref<Mesh> _sharedMesh;
     std::vector<glm::vec3> _vertices;
     std::vector<int> _triangles;
     bool _convex = false;

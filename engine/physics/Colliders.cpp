@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/fx/Mesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Geometry.h"
 #include "engine/physics/PhysicsImpl.h"
@@ -199,12 +200,31 @@ void MeshCollider::SetMesh(std::vector<glm::vec3> vertices, std::vector<int> tri
     _triangles = std::move(triangles);
     ShapeChanged();
 }
+void MeshCollider::SetSharedMesh(Mesh* mesh) {
+    _sharedMesh = mesh;
+    CopySharedMesh();
+    ShapeChanged();
+}
+
+void MeshCollider::CopySharedMesh() {
+    Mesh* mesh = _sharedMesh.get();
+    if (!mesh) return;
+    _vertices = mesh->vertices;
+    _triangles.assign(mesh->triangles.begin(), mesh->triangles.end());
+}
+
+void MeshCollider::OnEnable() {
+    CopySharedMesh();
+    Collider::OnEnable();
+}
+
 void MeshCollider::SetConvex(bool value) {
     _convex = value;
     ShapeChanged();
 }
 void MeshCollider::Fields(FieldVisitor& f) {
     Collider::Fields(f);
+    f("sharedMesh", _sharedMesh);
     f("vertices", _vertices);
     f("triangles", _triangles);
     f("convex", _convex);

@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
+#include "engine/fx/Mesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -97,6 +98,20 @@ TEST_F(PhysicsQueryTest, RaycastHitsEachShapeOnItsSurface) {
     EXPECT_NEAR(hit.normal.y, 1.0f, kEps);
     // From below, the quad shows its back face: not hit.
     EXPECT_FALSE(Physics::Raycast({10, -5, 10}, {0, 1, 0}, hit));
+}
+
+TEST_F(PhysicsQueryTest, MeshColliderTakesItsSharedMesh) {
+    std::unique_ptr<Mesh> cube = Mesh::CreateBox({2, 2, 2});
+    GameObject* go = GameObject::Create("block");
+    go->transform()->SetPosition({0, 0, 10});
+    go->AddComponent<MeshCollider>()->SetSharedMesh(cube.get());
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(NameOf(hit), "block");
+    EXPECT_NEAR(hit.distance, 9.0f, kEps);
+    EXPECT_NEAR(hit.normal.z, -1.0f, kEps);
+    // Seen from inside, the faces are back faces: no hit.
+    EXPECT_FALSE(Physics::Raycast({0, 0, 10}, {0, 0, 1}, hit));
 }
 
 TEST_F(PhysicsQueryTest, RaycastAllReportsEveryColliderOnceNearestFirst) {
