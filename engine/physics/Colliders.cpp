@@ -9,9 +9,9 @@
 #include "engine/fx/Mesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Geometry.h"
-#include "engine/physics/PhysicsImpl.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/PhysicsImpl.h"
 
 namespace engine {
 

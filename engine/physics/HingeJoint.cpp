@@ -5,9 +5,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "engine/physics/PhysicsImpl.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/PhysicsImpl.h"
 
 namespace engine {
 

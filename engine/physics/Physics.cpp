@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/physics/PhysicsImpl.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/detail/PhysicsImpl.h"
 
 namespace engine {
 

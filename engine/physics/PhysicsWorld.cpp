@@ -15,8 +15,8 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Geometry.h"
 #include "engine/physics/HingeJoint.h"
-#include "engine/physics/PhysicsImpl.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/PhysicsImpl.h"
 
 namespace engine {
 
@@ -641,15 +641,18 @@ void PhysicsImpl::FlushJoints() {
         BodyProxy* a = own && own->_proxy && own->_proxy->inWorld ? own->_proxy : nullptr;
         Rigidbody* other = j->_connectedBody.get();
         BodyProxy* b = other && other->_proxy && other->_proxy->inWorld ? other->_proxy : nullptr;
+        if (!own) {
+            if (!jp->warned)
+                Log::Error("HingeJoint on '{}' needs a Rigidbody on the same object",
+                           j->gameObject()->name());
+            jp->warned = true;
+            continue;
+        }
         bool wanted = a && (other == nullptr || b) && a != b;
         if (jp->constraint && (jp->dirty || !wanted || jp->a != a || jp->b != b ||
                                a->rebuildCount != jp->aCount || (b && b->rebuildCount != jp->bCount)))
             RemoveConstraint(jp.get());
         if (jp->constraint || !wanted) continue;
-        if (!own) {
-            Log::Error("HingeJoint on '{}' needs a Rigidbody on the same object", j->gameObject()->name());
-            continue;
-        }
         Transform* ta = own->transform();
         glm::vec3 worldAnchor = ta->TransformPoint(j->_anchor);
         glm::vec3 worldAxis = Vector3::Normalized(ta->TransformDirection(j->_axis));

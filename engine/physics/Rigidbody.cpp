@@ -8,8 +8,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsImpl.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/detail/PhysicsImpl.h"
 
 namespace engine {
 

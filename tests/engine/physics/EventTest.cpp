@@ -55,6 +55,57 @@ TEST_F(PhysicsEventTest, BodyRestingOnTheGroundForOneSecond) {
     EXPECT_EQ(g->collisionExit, 1);
 }
 
+// Each shape settles on a box floor and on a mesh floor, then rests: one enter, then a stay every step.
+TEST_F(PhysicsEventTest, RestingContactsDoNotFlicker) {
+    GameObject* boxFloor = MakeBox("boxFloor", {0, -0.5f, 0}, {200, 1, 20});
+    GameObject* meshFloor = GameObject::Create("meshFloor");
+    meshFloor->transform()->SetPosition({0, 0, 50});
+    meshFloor->AddComponent<MeshCollider>()->SetMesh(
+        {{-100, 0, -10}, {-100, 0, 10}, {100, 0, 10}, {100, 0, -10}}, {0, 1, 2, 0, 2, 3});
+    (void)boxFloor;
+    struct Case {
+        const char* what;
+        GameObject* (*make)(const glm::vec3& at);
+    };
+    const Case cases[] = {
+        {"box",
+         [](const glm::vec3& at) {
+             return MakeBox("body", at + glm::vec3(0, 0.6f, 0), {1, 1, 1}, BodyKind::Dynamic);
+         }},
+        {"sphere",
+         [](const glm::vec3& at) {
+             return MakeSphere("body", at + glm::vec3(0, 0.6f, 0), 0.5f, BodyKind::Dynamic);
+         }},
+        {"standing capsule",
+         [](const glm::vec3& at) {
+             GameObject* go = MakeCapsule("body", at + glm::vec3(0, 1.1f, 0), 0.4f, 2.0f, BodyKind::Dynamic);
+             go->GetComponent<Rigidbody>()->SetConstraints(RigidbodyConstraints::FreezeRotation);
+             return go;
+         }},
+        {"lying capsule",
+         [](const glm::vec3& at) {
+             GameObject* go = MakeCapsule("body", at + glm::vec3(0, 0.5f, 0), 0.4f, 2.0f, BodyKind::Dynamic);
+             go->GetComponent<CapsuleCollider>()->SetDirection(0);
+             return go;
+         }},
+    };
+    std::vector<ContactRecorder*> recorders;
+    float x = -80.0f;
+    for (const Case& c : cases) {
+        for (float z : {0.0f, 50.0f}) recorders.push_back(Record(c.make({x, 0, z})));
+        x += 20.0f;
+    }
+    Seconds(1.0f);  // settle
+    for (ContactRecorder* r : recorders) r->collisionEnter = r->collisionStay = r->collisionExit = 0;
+    Seconds(2.0f);
+    for (size_t i = 0; i < recorders.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i / 2].what) + (i % 2 ? " on the mesh" : " on the box"));
+        EXPECT_EQ(recorders[i]->collisionEnter, 0);
+        EXPECT_EQ(recorders[i]->collisionExit, 0);
+        EXPECT_EQ(recorders[i]->collisionStay, 100);
+    }
+}
+
 // Two overlapping objects of the given kinds; whether each kind of event is raised.
 TEST_F(PhysicsEventTest, WhichPairsRaiseEvents) {
     struct Side {

@@ -110,6 +110,7 @@ struct JointProxy {
     uint32_t aCount = 0;
     uint32_t bCount = 0;
     bool dirty = true;
+    bool warned = false;
 };
 
 struct PhysicsImpl {
