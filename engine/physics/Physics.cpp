@@ -74,6 +74,15 @@ std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& position, float r
     return out;
 }
 
+int Physics::OverlapSphere(const glm::vec3& position, float radius, std::vector<Collider*>& results,
+                           int layerMask, QueryTriggerInteraction triggers) {
+    PhysicsImpl& world = World();
+    world.Overlap(position, radius, layerMask, triggers);
+    results.clear();
+    for (const auto& o : world.overlaps) results.push_back(o.collider);
+    return static_cast<int>(results.size());
+}
+
 int Physics::OverlapSphereNonAlloc(const glm::vec3& position, float radius, std::span<Collider*> results,
                                    int layerMask, QueryTriggerInteraction triggers) {
     PhysicsImpl& world = World();

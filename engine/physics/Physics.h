@@ -94,6 +94,10 @@ public:
     static std::vector<Collider*> OverlapSphere(
         const glm::vec3& position, float radius, int layerMask = AllLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    /// The same into `results` (cleared first, its storage reused); returns the count.
+    static int OverlapSphere(const glm::vec3& position, float radius, std::vector<Collider*>& results,
+                             int layerMask = AllLayers,
+                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// The same into a fixed buffer: fills at most `results.size()` entries, nearest first, and returns
     /// how many it stored. Allocates nothing.
     static int OverlapSphereNonAlloc(const glm::vec3& position, float radius, std::span<Collider*> results,

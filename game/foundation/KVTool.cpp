@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
 #include "engine/fx/Renderer.h"
 
@@ -9,11 +10,18 @@ using namespace engine;
 
 namespace {
 
+std::vector<Collider*>& Scratch() {
+    static std::vector<Collider*> buffer;
+    return buffer;
+}
+StaticReset g_reset([] { Scratch().clear(); });
+
 template <class Keep>
 Transform* NearestTagged(std::string_view tag, const glm::vec3& origin, float distance, Keep keep) {
+    Physics::OverlapSphere(origin, distance, Scratch());
     Transform* best = nullptr;
     float bestDistance = Mathf::Infinity;
-    for (Collider* c : Physics::OverlapSphere(origin, distance)) {
+    for (Collider* c : Scratch()) {
         if (!c->CompareTag(tag)) continue;
         Transform* t = c->transform();
         if (!keep(t)) continue;
@@ -27,6 +35,11 @@ Transform* NearestTagged(std::string_view tag, const glm::vec3& origin, float di
 }
 
 }  // namespace
+
+const std::vector<Collider*>& KVTool::Overlap(const glm::vec3& origin, float distance) {
+    Physics::OverlapSphere(origin, distance, Scratch());
+    return Scratch();
+}
 
 Transform* KVTool::FindClosestTransform(std::string_view tag, const glm::vec3& origin, float distance) {
     return NearestTagged(tag, origin, distance, [](Transform*) { return true; });

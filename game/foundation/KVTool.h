@@ -49,7 +49,7 @@ public:
     static T* FindClosestComponent(const glm::vec3& origin, float distance) {
         T* best = nullptr;
         float bestDistance = engine::Mathf::Infinity;
-        for (engine::Collider* c : engine::Physics::OverlapSphere(origin, distance)) {
+        for (engine::Collider* c : Overlap(origin, distance)) {
             T* component = c->GetComponent<T>();
             if (!component) continue;
             float d = glm::distance(c->transform()->position(), origin);
@@ -85,6 +85,8 @@ public:
     static void SetRendererColor(engine::Renderer* renderer, const engine::Color& color);
 
 private:
+    /// The colliders overlapping the sphere, in the query's order (a buffer reused by every search).
+    static const std::vector<engine::Collider*>& Overlap(const glm::vec3& origin, float distance);
     static engine::Transform* AsTransform(engine::Transform* t) { return engine::IsAlive(t) ? t : nullptr; }
     static engine::Transform* AsTransform(const engine::Ref<engine::Transform>& t) { return t.get(); }
     static engine::Transform* AsTransform(engine::GameObject* go) {
