@@ -76,7 +76,7 @@ void Rigidbody::SetVelocity(const glm::vec3& v) {
         _velocity = v;
         return;
     }
-    if (_proxy->kinematic) return;
+    if (_isKinematic) return;
     _proxy->body->setLinearVelocity(ToBt(v));
     _proxy->body->activate(true);
 }
@@ -90,7 +90,7 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
         _angularVelocity = w;
         return;
     }
-    if (_proxy->kinematic) return;
+    if (_isKinematic) return;
     _proxy->body->setAngularVelocity(ToBt(w));
     _proxy->body->activate(true);
 }
