@@ -1,5 +1,9 @@
 #pragma once
 
-#include "game/foundation/KVBehaviour.h"
+#include "game/input/Movable.h"
 
-class Player : public KVBehaviour {};
+class Player : public Movable {
+public:
+    /// Turns the live character back to the player's own orientation; called at every pan end.
+    virtual void WatchForward() {}
+};
