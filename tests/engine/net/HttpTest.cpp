@@ -106,7 +106,6 @@ protected:
 
 TEST_F(HttpTest, ResultsArriveThroughTheMainThreadQueue) {
     RefusingPort refused;
-    HttpModule::Current().settings.readTimeout = 0.3f;
     struct Case {
         std::string url;
         HttpResult result;
@@ -120,11 +119,15 @@ TEST_F(HttpTest, ResultsArriveThroughTheMainThreadQueue) {
         {"http://127.0.0.1:" + std::to_string(refused.port) + "/x", HttpResult::ConnectionError, 0,
          "Cannot connect to destination host", ""},
         {server.Url("/stall"), HttpResult::ConnectionError, 0, "Request timeout", ""},
+        {"https://127.0.0.1:" + std::to_string(refused.port) + "/x", HttpResult::ConnectionError, 0,
+         "Cannot connect to destination host", ""},
         {"ftp://127.0.0.1/file", HttpResult::ConnectionError, 0, "Malformed URL", ""},
         {"http://user@127.0.0.1/", HttpResult::ConnectionError, 0, "Malformed URL", ""},
     };
     std::vector<std::shared_ptr<HttpRequest>> requests;
     for (const Case& c : cases) {
+        // Only the stalling server is given a short read time-out; the others answer at once.
+        HttpModule::Current().settings.readTimeout = c.error == "Request timeout" ? 0.3f : 10.0f;
         requests.push_back(HttpRequest::Get(c.url));
         requests.back()->Send();
         EXPECT_FALSE(requests.back()->isDone());
@@ -132,7 +135,7 @@ TEST_F(HttpTest, ResultsArriveThroughTheMainThreadQueue) {
     // Frames go on while the stalled request waits on the server.
     ASSERT_TRUE(server.WaitStalled(1));
     Frames(3);
-    EXPECT_FALSE(requests[3]->isDone());
+    EXPECT_FALSE(requests[3]->isDone());  // the main thread never waits for it
 
     ASSERT_TRUE(HttpModule::Current().WaitIdle(5.0f));
     EXPECT_FALSE(requests[3]->isDone()) << "handed over only by the frame";
