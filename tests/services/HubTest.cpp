@@ -106,6 +106,9 @@ TEST_P(HubBuildTest, ReleaseSwitchesDebugLogsOffForTheRun) {
     StartHub();
     EXPECT_EQ(static_cast<int>(hub()->kvConfig->activeLogs), c.testBuild ? 3 : 0);
     EXPECT_EQ(hub()->kvConfig->ABDebugLog, c.testBuild);
+    // The sound tables load while the hub wakes, after it set the switches for the run.
+    EXPECT_EQ(logs().Count(LogLevel::Info, "[KV - Ressource Loader] [Sounds/Effects] : "),
+              c.testBuild ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, HubBuildTest,
