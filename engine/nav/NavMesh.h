@@ -96,6 +96,9 @@ public:
     static NavMeshBuildSettings& settings() { return NavMeshWorld::Current().settings; }
     /// Builds the mesh from triangles; see `NavMeshWorld::Build`.
     static bool Build(const NavMeshSource& source) { return NavMeshWorld::Current().Build(source); }
+    /// Builds the mesh from the static colliders under `root` (every scene when nullptr), as a level map
+    /// is created.
+    static bool BuildFromColliders(const GameObject* root = nullptr);
     static void Clear() { NavMeshWorld::Current().Clear(); }
     static bool hasMesh() { return NavMeshWorld::Current().hasMesh(); }
 

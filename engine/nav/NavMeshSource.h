@@ -23,6 +23,10 @@ struct NavMeshSource {
     /// Adds triangles given in a local space, placed by `localToWorld`.
     void AddTriangles(const std::vector<glm::vec3>& localVertices, const std::vector<int>& indices,
                       const glm::mat4& localToWorld = glm::mat4(1.0f));
+    /// Adds every static collider of the physics world (enabled, not a trigger, on no body) that lies in
+    /// `root`'s hierarchy, or in every scene when `root` is nullptr. Spheres and capsules count as the
+    /// box around them.
+    void AddStaticColliders(const GameObject* root = nullptr);
     bool empty() const { return triangles.empty(); }
     void Clear() {
         vertices.clear();

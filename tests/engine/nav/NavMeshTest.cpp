@@ -12,6 +12,7 @@
 #include "engine/math/Math.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Collider.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -244,6 +245,40 @@ TEST_F(NavMeshTest, FrozenTimeHoldsAgentsAndWarpMovesThem) {
     Walk(agent, 5.0f);
     EXPECT_NEAR(agent->transform()->position().z, 5.0f, 0.15f);
     EXPECT_NEAR(agent->transform()->position().x, 5.0f, 0.15f);
+}
+
+}  // namespace
+
+namespace {
+
+GameObject* StaticBox(const char* name, const Box& b, GameObject* parent) {
+    GameObject* go = GameObject::Create(name);
+    go->transform()->SetParent(parent->transform());
+    go->transform()->SetPosition(b.center);
+    go->AddComponent<BoxCollider>()->SetSize(b.half * 2.0f);
+    return go;
+}
+
+TEST_F(NavMeshTest, MeshBuiltFromAMapsStaticCollidersSteersAroundThem) {
+    GameObject* map = GameObject::Create("map");
+    StaticBox("floor", {{0.0f, -0.5f, 0.0f}, {20.0f, 0.5f, 20.0f}}, map);
+    StaticBox("wall", kWall, map);
+    GameObject* trigger = StaticBox("trigger", {{0.0f, 1.0f, 4.0f}, {6.0f, 1.0f, 0.5f}}, map);
+    trigger->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    GameObject* elsewhere = GameObject::Create("elsewhere");
+    const Box outside{{0.0f, 1.0f, -4.0f}, {6.0f, 1.0f, 0.5f}};
+    StaticBox("outside", outside, elsewhere);
+
+    ASSERT_TRUE(NavMesh::BuildFromColliders(map));
+    NavMeshAgent* agent = Samurai({0.0f, 0.0f, -8.0f});
+    ASSERT_TRUE(agent->SetDestination({0.0f, 0.0f, 8.0f}));
+    bool crossedOutside = false;
+    Walk(agent, 12.0f, [&](const glm::vec3& p) {
+        ASSERT_FALSE(kWall.Covers(p, 0.3f)) << p.x << "," << p.z;
+        crossedOutside |= outside.Covers(p, 0.0f);
+    });
+    EXPECT_NEAR(agent->transform()->position().z, 8.0f, 0.15f);
+    EXPECT_TRUE(crossedOutside) << "a collider outside the map does not block";
 }
 
 }  // namespace
