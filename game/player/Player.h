@@ -1,5 +1,12 @@
 #pragma once
 
+#include "engine/core/Object.h"
 #include "game/foundation/KVBehaviour.h"
 
-class Player : public KVBehaviour {};
+class Character;
+
+class Player : public KVBehaviour {
+public:
+    /// The live character; none before the first spawn.
+    engine::Ref<Character> character;
+};
