@@ -54,7 +54,9 @@ public:
 };
 
 template <class T>
-concept HasFields = requires(T& t, FieldVisitor& v) { t.Fields(v); };
+concept HasFields = requires(T& t, FieldVisitor& v) {
+    t.Fields(v);
+};
 
 template <class T>
 struct IsRef : std::false_type {};
@@ -117,7 +119,9 @@ public:
         return true;
     }
     const std::type_info& TargetType() const override { return typeid(T); }
-    bool Accepts(const Object* candidate) const override { return dynamic_cast<const T*>(candidate) != nullptr; }
+    bool Accepts(const Object* candidate) const override {
+        return dynamic_cast<const T*>(candidate) != nullptr;
+    }
     bool WantsGameObject() const override { return std::is_same_v<T, GameObject>; }
 
 private:

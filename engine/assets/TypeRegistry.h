@@ -60,8 +60,10 @@ template <class T, class Base = NoBase>
 struct TypeRegistration {
     using Method = void (T::*)();
 
-    explicit TypeRegistration(std::string name, std::initializer_list<std::pair<const char*, Method>> ops = {}) {
-        TypeInfo info{std::move(name), std::type_index(typeid(T)), std::type_index(typeid(Base)), false, {}, {}, {}};
+    explicit TypeRegistration(std::string name,
+                              std::initializer_list<std::pair<const char*, Method>> ops = {}) {
+        TypeInfo info{
+            std::move(name), std::type_index(typeid(T)), std::type_index(typeid(Base)), false, {}, {}, {}};
         if constexpr (std::is_base_of_v<Component, T>) {
             info.isComponent = true;
             if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {

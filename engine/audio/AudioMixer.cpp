@@ -1,5 +1,7 @@
 #include "engine/audio/AudioMixer.h"
 
+#include "engine/assets/Resources.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -139,35 +141,17 @@ void AudioMixer::Step() {
     _backend->Update(_voices);
 }
 
-AudioClip* AudioMixer::LoadFile(const std::filesystem::path& file, const std::string& key) {
-    auto found = _clips.find(key);
-    if (found != _clips.end()) return found->second.get();
-    std::string why;
-    std::unique_ptr<AudioClip> clip = AudioClip::LoadWav(file, &why);
-    if (!clip) Log::Error("AudioClip: cannot load \"{}\": {}", file.string(), why);
-    AudioClip* result = clip.get();
-    _clips.emplace(key, std::move(clip));  // failures too, so each bad file is reported once per run
-    return result;
-}
-
 AudioClip* AudioMixer::LoadClip(const std::string& resourcePath) {
-    return LoadFile(_engine.settings().assetsDir / "Resources" / (resourcePath + ".wav"), resourcePath);
+    AudioClip* clip = Resources::Load<AudioClip>(resourcePath);
+    // Resources reports unreadable files; a missing one is reported here, once per run.
+    if (!clip && _reportedMissing.insert(resourcePath).second) {
+        std::filesystem::path file = Resources::Root() / (resourcePath + ".wav");
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) Log::Error("AudioClip: cannot load \"{}\": no such file", file.string());
+    }
+    return clip;
 }
 
-std::vector<AudioClip*> AudioMixer::LoadClips(const std::string& folder) {
-    std::vector<AudioClip*> clips;
-    std::filesystem::path dir = _engine.settings().assetsDir / "Resources" / folder;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) return clips;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".wav") files.push_back(entry.path());
-    std::sort(files.begin(), files.end(),
-              [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
-    std::string prefix = folder.empty() ? std::string() : folder + "/";
-    for (const auto& file : files)
-        if (AudioClip* clip = LoadFile(file, prefix + file.stem().string())) clips.push_back(clip);
-    return clips;
-}
+std::vector<AudioClip*> AudioMixer::LoadClips(const std::string& folder) { return Resources::LoadAll<AudioClip>(folder); }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -110,14 +111,13 @@ public:
 private:
     void Step();
     float GainOf(const AudioVoice& voice) const;
-    AudioClip* LoadFile(const std::filesystem::path& file, const std::string& key);
 
     Engine& _engine;
     std::unique_ptr<AudioBackend> _backend;
     std::vector<AudioVoice> _voices;
     std::vector<AudioListener*> _listeners;
     int _nextVoice = 1;
-    std::unordered_map<std::string, std::unique_ptr<AudioClip>> _clips;
+    std::unordered_set<std::string> _reportedMissing;
 };
 
 }  // namespace engine

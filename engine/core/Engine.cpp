@@ -195,17 +195,19 @@ void Engine::LeaveWorld(Component* c) {
     c->OnDisable();
 }
 
-void Engine::ActivateHierarchy(GameObject* root) {
+void Engine::ActivateHierarchies(const std::vector<GameObject*>& roots) {
     struct Waking {
         Ref<Component> component;
         int order;
     };
     std::vector<Waking> batch;
-    root->VisitHierarchy(false, [&](const GameObject& go) {
-        for (const auto& c : go.components())
-            if (!c->_destroyed) batch.push_back({Ref<Component>(c.get()), c->ExecutionOrder()});
-        return true;
-    });
+    for (GameObject* root : roots) {
+        root->VisitHierarchy(false, [&](const GameObject& go) {
+            for (const auto& c : go.components())
+                if (!c->_destroyed) batch.push_back({Ref<Component>(c.get()), c->ExecutionOrder()});
+            return true;
+        });
+    }
     std::stable_sort(batch.begin(), batch.end(), [](const Waking& a, const Waking& b) { return a.order < b.order; });
     for (auto& w : batch) {
         Component* c = w.component.get();

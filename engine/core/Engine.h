@@ -108,7 +108,9 @@ public:
     // Used by the object model.
     void ScheduleDestroy(Object* obj, float delaySeconds);
     void RegisterGameObject(GameObject* go);
-    void ActivateHierarchy(GameObject* root);
+    void ActivateHierarchy(GameObject* root) { ActivateHierarchies({root}); }
+    /// Wakes the components of several hierarchies as one batch (a scene load).
+    void ActivateHierarchies(const std::vector<GameObject*>& roots);
     void DeactivateHierarchy(GameObject* root);
     void EnterWorld(Component* c);
     void LeaveWorld(Component* c);

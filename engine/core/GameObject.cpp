@@ -48,11 +48,20 @@ void GameObject::SetActive(bool value) {
 }
 
 void GameObject::UpdateActiveInHierarchy() {
-    if (_destroyed) return;
+    int change = RefreshActiveFlags();
+    if (change > 0) {
+        Engine::Current().ActivateHierarchy(this);
+    } else if (change < 0) {
+        Engine::Current().DeactivateHierarchy(this);
+    }
+}
+
+int GameObject::RefreshActiveFlags() {
+    if (_destroyed) return 0;
     Transform* parent = _transform->parent();
     bool parentActive = parent ? parent->gameObject()->activeInHierarchy() : true;
     bool now = _scene != nullptr && _activeSelf && parentActive;
-    if (now == _activeInHierarchy) return;
+    if (now == _activeInHierarchy) return 0;
     // Flags first, so that the hooks see the new state (an OnDisable reads activeInHierarchy false).
     std::vector<GameObject*> stack{this};
     while (!stack.empty()) {
@@ -63,11 +72,7 @@ void GameObject::UpdateActiveInHierarchy() {
         go->_activeInHierarchy = go->_scene != nullptr && go->_activeSelf && pa;
         for (Transform* c : go->_transform->children()) stack.push_back(c->gameObject());
     }
-    if (now) {
-        Engine::Current().ActivateHierarchy(this);
-    } else {
-        Engine::Current().DeactivateHierarchy(this);
-    }
+    return now ? 1 : -1;
 }
 
 void GameObject::SetSceneRecursive(Scene* scene) {
@@ -88,6 +93,21 @@ void GameObject::AttachToScene(Scene& scene, Transform* parent, bool worldPositi
     scene.AddRoot(this);
     _transform->MarkWorldDirty();
     UpdateActiveInHierarchy();
+}
+
+void GameObject::AttachToScene(Scene& scene, const std::vector<GameObject*>& roots) {
+    std::vector<GameObject*> waking;
+    for (GameObject* go : roots) {
+        if (go->_scene || go->_transform->parent()) {
+            Log::Error("AttachToScene: '{}' is not a detached root", go->name());
+            continue;
+        }
+        go->SetSceneRecursive(&scene);
+        scene.AddRoot(go);
+        go->_transform->MarkWorldDirty();
+        if (go->RefreshActiveFlags() > 0) waking.push_back(go);
+    }
+    Engine::Current().ActivateHierarchies(waking);
 }
 
 Component* GameObject::AddComponentInstance(std::unique_ptr<Component> component) {

@@ -43,6 +43,9 @@ public:
     /// Moves a detached hierarchy (this object is its root) into `scene`, under `parent` when given, and
     /// wakes it. Used by loading and Instantiate.
     void AttachToScene(Scene& scene, Transform* parent = nullptr, bool worldPositionStays = false);
+    /// Moves several detached roots into `scene`, in this order, and wakes them as one batch (class
+    /// execution order across all of them), as loading a scene does.
+    static void AttachToScene(Scene& scene, const std::vector<GameObject*>& roots);
 
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
@@ -145,6 +148,9 @@ private:
     // Searches without includeInactive see active objects; a template counts as active for them.
     bool IsSearchable() const { return _scene ? _activeInHierarchy : _activeSelf; }
     void UpdateActiveInHierarchy();
+    // Recomputes activeInHierarchy down the hierarchy without running hooks: +1 when it became active,
+    // -1 when it became inactive, 0 when unchanged.
+    int RefreshActiveFlags();
     void SetSceneRecursive(Scene* scene);
 
     Transform* _transform = nullptr;

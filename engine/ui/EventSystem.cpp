@@ -1,5 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/assets/Resources.h"
+
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
@@ -113,18 +115,7 @@ void UIModule::RebuildDirtyLayouts() {
     _rebuilding.clear();
 }
 
-Sprite* UIModule::LoadSprite(const std::string& resourcePath) {
-    auto found = _sprites.find(resourcePath);
-    if (found != _sprites.end()) return found->second.get();
-    std::unique_ptr<Sprite> sprite;
-    for (const char* ext : {".png", ".jpg"}) {
-        auto file = _engine.settings().assetsDir / "Resources" / (resourcePath + ext);
-        if ((sprite = Sprite::LoadFile(file))) break;
-    }
-    Sprite* result = sprite.get();
-    _sprites.emplace(resourcePath, std::move(sprite));
-    return result;
-}
+Sprite* UIModule::LoadSprite(const std::string& resourcePath) { return Resources::Load<Sprite>(resourcePath); }
 
 Graphic* EventSystem::GraphicAt(glm::vec2 point) {
     return Engine::Current().Module<UIModule>().GraphicAt(point);

@@ -50,7 +50,6 @@ private:
     std::vector<std::pair<int, Ref<Selectable>>> _pressed;
     std::vector<Ref<LayoutGroup>> _dirty;
     std::vector<Ref<LayoutGroup>> _rebuilding;
-    std::unordered_map<std::string, std::unique_ptr<Sprite>> _sprites;
 };
 
 /// Static view of the current engine's user-interface module.

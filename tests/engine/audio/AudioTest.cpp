@@ -114,9 +114,8 @@ TEST_F(AudioTest, ClipsLoadByResourcePathAndBadOnesAreReportedAndSkipped) {
 
     std::vector<std::string> names;
     for (AudioClip* clip : AudioClip::LoadAll("Sounds/Effects")) names.push_back(clip->name());
-    EXPECT_EQ(names, (std::vector<std::string>{"Coin", "Jump"}));
-    const std::string broken = Resource("Sounds/Effects/Broken.wav").string();
-    EXPECT_EQ(logs().Count(LogLevel::Error, broken), 1);
+    EXPECT_EQ(names, (std::vector<std::string>{"Coin", "Jump", "Deep"})) << "subfolders included, by path";
+    EXPECT_EQ(logs().Count(LogLevel::Error, "Sounds/Effects/Broken.wav"), 1);
 
     EXPECT_EQ(AudioClip::Load("Sounds/Effects/Missing"), nullptr);
     EXPECT_EQ(logs().Count(LogLevel::Error, Resource("Sounds/Effects/Missing.wav").string()), 1);

@@ -383,7 +383,7 @@ TEST_F(SpriteTest, SpritesLoadByResourcePathWithTheirPixelSize) {
     EXPECT_EQ(Sprite::Load("Sprites/I18n/EN"), en);
     EXPECT_EQ(Sprite::Load("Sprites/I18n/TH"), nullptr);  // a missing picture is no error
     EXPECT_EQ(Sprite::Load("Sprites/I18n/FR"), nullptr);
-    EXPECT_EQ(logs().Count(LogLevel::Error, (root / "FR.png").string()), 1);
+    EXPECT_EQ(logs().Count(LogLevel::Error, "Sprites/I18n/FR.png"), 1);
     EXPECT_TRUE(logs().entries().size() == 1);
 }
 

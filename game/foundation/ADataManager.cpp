@@ -1,0 +1,55 @@
+#include "game/foundation/ADataManager.h"
+
+#include "engine/storage/PlayerPrefs.h"
+
+using engine::PlayerPrefs;
+
+const int ADataManager::_version = 1;
+const std::string ADataManager::_prefix = "";
+
+std::string ADataManager::GetKey(const std::string& key) {
+    return _prefix + key + std::to_string(_version);
+}
+
+bool ADataManager::HasKey(const std::string& key) {
+    return PlayerPrefs::HasKey(GetKey(key));
+}
+void ADataManager::DeleteKey(const std::string& key) {
+    PlayerPrefs::DeleteKey(GetKey(key));
+}
+
+int ADataManager::GetInt(const std::string& key, int defaultValue) {
+    return PlayerPrefs::GetInt(GetKey(key), defaultValue);
+}
+void ADataManager::SetInt(const std::string& key, int value) {
+    PlayerPrefs::SetInt(GetKey(key), value);
+}
+
+bool ADataManager::GetBool(const std::string& key, bool defaultValue) {
+    return PlayerPrefs::GetInt(GetKey(key), defaultValue ? 1 : 0) == 1;
+}
+void ADataManager::SetBool(const std::string& key, bool value) {
+    PlayerPrefs::SetInt(GetKey(key), value ? 1 : 0);
+}
+
+float ADataManager::GetFloat(const std::string& key, float defaultValue) {
+    return PlayerPrefs::GetFloat(GetKey(key), defaultValue);
+}
+void ADataManager::SetFloat(const std::string& key, float value) {
+    PlayerPrefs::SetFloat(GetKey(key), value);
+}
+
+std::string ADataManager::GetString(const std::string& key, const std::string& value) {
+    return PlayerPrefs::GetString(GetKey(key), value);
+}
+void ADataManager::SetString(const std::string& key, const std::string& value) {
+    PlayerPrefs::SetString(GetKey(key), value);
+}
+
+void ADataManager::DeleteAll(bool forceDeletion) {
+    if (forceDeletion) PlayerPrefs::DeleteAll();
+}
+
+void ADataManager::ForceSave() {
+    PlayerPrefs::Save();
+}
