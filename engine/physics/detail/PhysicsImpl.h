@@ -1,0 +1,282 @@
+#pragma once
+
+// Internal to the physics module: the Bullet world behind PhysicsWorld and the physics components.
+// Only the physics sources include this header; no public header names a Bullet type.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/Object.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+class Engine;
+class HingeJoint;
+class Rigidbody;
+class Transform;
+struct BodyProxy;
+struct PhysicsImpl;
+
+inline btVector3 ToBt(const glm::vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+    return glm::vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const glm::quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+    return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
+
+/// What the user pointer of a Bullet collision object points at.
+struct SimObject {
+    enum class Kind : uint8_t { Collider, Body };
+    explicit SimObject(Kind k) : kind(k) {}
+    Kind kind;
+};
+
+/// A collider in the world. A solid collider with a body is a part of that body's shape; any other
+/// collider (static, or a trigger) has a collision object of its own, which follows its transform.
+struct ColliderProxy final : SimObject {
+    ColliderProxy() : SimObject(Kind::Collider) {}
+
+    PhysicsImpl* world = nullptr;
+    Collider* collider = nullptr;
+    uint32_t generation = 0;
+    int listIndex = -1;
+
+    BodyProxy* owner = nullptr;  // the body it moves with
+    Ref<Rigidbody> eventBody;    // the body whose object receives its events (kept through a removal)
+    bool placed = false;
+    bool inCompound = false;
+    bool trigger = false;
+    bool shapeDirty = true;
+    int layer = 0;
+    uint64_t stamp = 0;
+    glm::vec3 scale{1.0f};
+
+    std::unique_ptr<btCollisionShape> shape;
+    std::vector<float> meshVertices;
+    std::vector<int> meshIndices;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::unique_ptr<btCollisionObject> object;
+    bool objectInWorld = false;
+};
+
+/// A body in the world: one Bullet rigid body whose shape is its single collider's, or a compound of its
+/// solid colliders (or empty).
+struct BodyProxy final : SimObject {
+    BodyProxy() : SimObject(Kind::Body) {}
+
+    Rigidbody* rb = nullptr;
+    int listIndex = -1;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape empty;
+    std::vector<ColliderProxy*> solids;                  // by collider id; the compound's child order
+    std::vector<ColliderProxy*> triggers;                // own objects that follow this body
+    btTransform comOffset = btTransform::getIdentity();  // body frame in the transform's frame
+    bool inWorld = false;
+    bool rebuild = true;
+    bool kinematic = false;
+    uint32_t rebuildCount = 0;
+    uint64_t stamp = 0;
+    uint32_t layerBits = 0;
+    uint32_t collideMask = 0;
+    int depth = 0;
+    glm::vec3 stepVelocity{0.0f};
+    glm::vec3 pendingAngularAcceleration{0.0f};
+    glm::vec3 lastWrittenPosition{0.0f};
+    glm::quat lastWrittenRotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+struct JointProxy {
+    HingeJoint* joint = nullptr;
+    int listIndex = -1;
+    std::unique_ptr<btHingeConstraint> constraint;
+    BodyProxy* a = nullptr;
+    BodyProxy* b = nullptr;
+    uint32_t aCount = 0;
+    uint32_t bCount = 0;
+    bool dirty = true;
+    bool warned = false;
+};
+
+struct PhysicsImpl {
+    explicit PhysicsImpl(Engine& engine);
+    ~PhysicsImpl();
+
+    // Membership (called by the components).
+    void AddCollider(Collider* c);
+    /// Ends the collider's contacts with exit events unless `dispatch` is false.
+    void RemoveCollider(Collider* c, bool dispatch = true);
+    void ColliderChanged(Collider* c, bool placement);
+    void AddBody(Rigidbody* rb);
+    void RemoveBody(Rigidbody* rb);
+    void BodyChanged(Rigidbody* rb, bool rebuild);
+    void AddJoint(HingeJoint* j);
+    void RemoveJoint(HingeJoint* j);
+    void JointChanged(HingeJoint* j, bool rebuild);
+
+    // The step.
+    void Step(float dt);
+    void Flush();
+    void Sync();
+
+    // Queries.
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, int mask,
+                 QueryTriggerInteraction q, RaycastHit* hit, std::vector<RaycastHit>* all);
+    bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance,
+                    int mask, QueryTriggerInteraction q, RaycastHit& hit);
+    bool RayCollider(const ColliderProxy* c, const glm::vec3& origin, const glm::vec3& dir, float length,
+                     float& t, glm::vec3& normal) const;
+    bool SweepCollider(const ColliderProxy* c, float radius, const glm::vec3& origin, const glm::vec3& dir,
+                       float length, float& t, glm::vec3& point, glm::vec3& normal) const;
+    /// Fills `overlaps`, nearest first.
+    void Overlap(const glm::vec3& center, float radius, int mask, QueryTriggerInteraction q);
+
+    // Helpers.
+    bool LayersCollide(int a, int b) const { return (layerMasks[static_cast<size_t>(a)] >> b) & 1u; }
+    bool HitsTriggers(QueryTriggerInteraction q) const {
+        return q == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers
+                                                       : q == QueryTriggerInteraction::Collide;
+    }
+    bool QueryAccepts(const ColliderProxy* c, int mask, bool triggers) const;
+    ColliderProxy* Resolve(const btCollisionObject* obj, int childIndex) const;
+    /// Distance from `p` to the collider as last synchronised (0 inside a primitive); `limit` bounds the
+    /// search of meshes.
+    float DistanceTo(const ColliderProxy* c, const glm::vec3& p, float limit) const;
+    bool ShouldPair(const SimObject* a, const SimObject* b) const;
+    void ApplyFactors(BodyProxy* b);
+    void WakeUp(BodyProxy* b);
+
+    Engine& engine;
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+    bool queriesHitTriggers = true;
+    std::array<uint32_t, 32> layerMasks{};
+    float fixedDeltaTime = 0.02f;
+
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    std::vector<std::unique_ptr<ColliderProxy>> colliders;  // in joining order
+    std::vector<std::unique_ptr<BodyProxy>> bodies;
+    std::vector<std::unique_ptr<JointProxy>> joints;
+    std::vector<BodyProxy*> writeOrder;  // dynamic bodies are written back parents first
+    bool writeOrderDirty = true;
+    uint32_t nextGeneration = 1;
+    bool dirty = false;
+    bool membershipDirty = false;
+    bool filterDirty = false;
+
+    // Contacts of the last step, by the pair key (lower collider id, higher collider id).
+    struct Pair {
+        uint64_t key;
+        Collider* a;
+        Collider* b;
+        uint32_t genA;
+        uint32_t genB;
+        bool trigger;
+        bool delivered;
+    };
+    std::vector<Pair> pairs;
+
+    // Scratch, kept between steps so that a step allocates nothing once warmed up.
+    struct ContactRecord {
+        uint64_t key;
+        int order;
+        ColliderProxy* a;
+        ColliderProxy* b;
+        glm::vec3 point;
+        glm::vec3 normal;  // towards a
+        float distance;
+        float impulse;
+    };
+    struct CurrentPair {
+        Pair pair;
+        int first;
+        int count;
+    };
+    enum class EventKind : uint8_t { Enter, Stay, Exit };
+    struct PendingEvent {
+        EventKind kind;
+        bool trigger;
+        uint64_t key;
+        Ref<Collider> a;
+        Ref<Collider> b;
+        uint32_t genA;
+        uint32_t genB;
+        int collisionA;
+        int collisionB;
+    };
+    std::vector<ContactRecord> records;
+    std::vector<CurrentPair> current;
+    std::vector<Pair> nextPairs;
+    std::vector<PendingEvent> events;
+    std::vector<Collision> collisionPool;
+    std::vector<std::vector<Ref<Component>>> receiverScratch;  // one per nesting depth
+    int dispatchDepth = 0;
+    struct OverlapHit {
+        float distance;
+        int id;
+        Collider* collider;
+    };
+    std::vector<OverlapHit> overlaps;
+    std::vector<const btCollisionObject*> candidates;
+    std::vector<glm::vec3> hitNormals;
+    std::vector<size_t> hitOrder;
+
+    PhysicsStats stats;
+
+private:
+    void Place(ColliderProxy* c);
+    void Unplace(ColliderProxy* c);
+    BodyProxy* FindOwner(const Collider* c) const;
+    void BuildShape(ColliderProxy* c, bool forBody);
+    void BuildObject(ColliderProxy* c);
+    void RemoveObject(ColliderProxy* c);
+    void RebuildBody(BodyProxy* b);
+    void FlushJoints();
+    void RemoveConstraint(JointProxy* j);
+    void ReAddEverything();
+
+public:
+    btTransform ColliderPose(const ColliderProxy* c) const;
+
+private:
+    void UpdateChildTransforms(BodyProxy* b);
+    void SetBodyPose(BodyProxy* b, bool teleport);
+    void WriteBack();
+    void FollowBody(BodyProxy* b);
+    void CollectContacts();
+    void DiffAndDispatch();
+    void FillCollision(Collision& out, Collider* self, Collider* other, Rigidbody* selfBody,
+                       Rigidbody* otherBody, const ContactRecord* first, int count, bool selfIsA);
+    void Deliver(EventKind kind, bool trigger, Collider* self, Rigidbody* selfBody, Collider* other,
+                 const Collision* collision);
+    void MarkDelivered(uint64_t key);
+};
+
+/// Pair key of two colliders: lower instance id in the high half.
+inline uint64_t PairKey(const Collider* a, const Collider* b) {
+    uint32_t ia = static_cast<uint32_t>(a->GetInstanceID()), ib = static_cast<uint32_t>(b->GetInstanceID());
+    if (ia > ib) std::swap(ia, ib);
+    return (static_cast<uint64_t>(ia) << 32) | ib;
+}
+
+}  // namespace engine
