@@ -53,12 +53,12 @@ Engine& Engine::Current() {
 Engine* Engine::CurrentOrNull() { return g_current; }
 
 void Engine::AddPhaseHandler(FramePhase phase, std::function<void()> handler) {
-    _phaseHandlers[static_cast<int>(phase)].push_back(std::move(handler));
+    _phaseHandlers[static_cast<int>(phase)].push_back(std::make_unique<std::function<void()>>(std::move(handler)));
 }
 
 void Engine::RunPhase(FramePhase phase) {
     auto& handlers = _phaseHandlers[static_cast<int>(phase)];
-    for (size_t i = 0; i < handlers.size(); ++i) handlers[i]();
+    for (size_t i = 0; i < handlers.size(); ++i) (*handlers[i])();
 }
 
 void Engine::Post(std::function<void()> work) {

@@ -145,7 +145,8 @@ private:
     EngineSettings _settings;
     TimeState _time;
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineModule>>> _modules;
-    std::vector<std::function<void()>> _phaseHandlers[static_cast<int>(FramePhase::Count)];
+    // Boxed so that a handler added while its phase runs does not move the running one.
+    std::vector<std::unique_ptr<std::function<void()>>> _phaseHandlers[static_cast<int>(FramePhase::Count)];
 
     std::vector<std::unique_ptr<Scene>> _scenes;
     Scene* _activeScene = nullptr;

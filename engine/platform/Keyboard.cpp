@@ -13,8 +13,8 @@ StaticReset g_reset([] { Last().reset(); });
 }  // namespace
 
 std::shared_ptr<TouchKeyboard> Keyboard::Open(const std::string& text, KeyboardType type, bool autocorrection,
-                                              bool multiline, bool secure, bool alert, const std::string& placeholder,
-                                              int characterLimit) {
+                                              bool multiline, bool secure, bool alert,
+                                              const std::string& placeholder, int characterLimit) {
     if (Last() && Last()->active()) Last()->Close(Last()->text, KeyboardStatus::LostFocus);
     auto kb = std::make_shared<TouchKeyboard>();
     kb->text = text;
@@ -29,6 +29,27 @@ std::shared_ptr<TouchKeyboard> Keyboard::Open(const std::string& text, KeyboardT
     return kb;
 }
 
-std::shared_ptr<TouchKeyboard> Keyboard::Current() { return Last(); }
+std::shared_ptr<TouchKeyboard> Keyboard::Current() {
+    return Last();
+}
+
+bool Keyboard::visible() {
+    return Last() && Last()->active();
+}
+
+void TouchKeyboard::Close(std::string typed, KeyboardStatus how) {
+    if (characterLimit > 0) {
+        int count = 0;
+        for (size_t i = 0; i < typed.size(); ++i) {
+            // Count code points: continuation bytes (10xxxxxx) do not start one.
+            if ((static_cast<unsigned char>(typed[i]) & 0xC0) != 0x80 && ++count > characterLimit) {
+                typed.resize(i);
+                break;
+            }
+        }
+    }
+    text = std::move(typed);
+    _status = how;
+}
 
 }  // namespace engine

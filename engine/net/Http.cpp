@@ -1,0 +1,320 @@
+#include "engine/net/Http.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+struct ParsedUrl {
+    std::string schemeHostPort;  // "https://example.com:8443"
+    std::string target;          // "/path?query"
+};
+
+bool ParseUrl(const std::string& url, ParsedUrl& out) {
+    auto schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos) return false;
+    std::string scheme = url.substr(0, schemeEnd);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (scheme != "http" && scheme != "https") return false;
+    size_t hostStart = schemeEnd + 3;
+    size_t targetStart = url.find_first_of("/?#", hostStart);
+    std::string authority =
+        url.substr(hostStart, targetStart == std::string::npos ? std::string::npos : targetStart - hostStart);
+    if (authority.empty() || authority.find('@') != std::string::npos) return false;
+    // Only host[:port] or [v6]:port; nothing that could smuggle another address.
+    for (char c : authority)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' ||
+              c == ']'))
+            return false;
+    out.schemeHostPort = scheme + "://" + authority;
+    if (targetStart == std::string::npos) {
+        out.target = "/";
+    } else {
+        out.target = url.substr(targetStart);
+        auto hash = out.target.find('#');
+        if (hash != std::string::npos) out.target.resize(hash);
+        if (out.target.empty() || out.target.front() != '/') out.target.insert(out.target.begin(), '/');
+    }
+    return true;
+}
+
+void SetTimeout(float seconds, time_t& sec, time_t& usec) {
+    seconds = std::max(0.001f, seconds);
+    sec = static_cast<time_t>(seconds);
+    usec = static_cast<time_t>(std::lround((seconds - static_cast<float>(sec)) * 1e6f));
+}
+
+}  // namespace
+
+std::string UrlEncode(std::string_view value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size());
+    for (char ch : value) {
+        auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0xF]);
+        }
+    }
+    return out;
+}
+
+// ---- Request -------------------------------------------------------------------------------------
+
+std::shared_ptr<HttpRequest> HttpRequest::Get(std::string url) {
+    return std::shared_ptr<HttpRequest>(new HttpRequest("GET", std::move(url)));
+}
+
+std::shared_ptr<HttpRequest> HttpRequest::Post(std::string url, std::string body, std::string contentType) {
+    std::shared_ptr<HttpRequest> r(new HttpRequest("POST", std::move(url)));
+    r->_body = std::move(body);
+    r->SetRequestHeader("Content-Type", std::move(contentType));
+    return r;
+}
+
+void HttpRequest::SetRequestHeader(std::string name, std::string value) {
+    if (_sent) {
+        Log::Error("HttpRequest {}: headers cannot change once the request is sent", _url);
+        return;
+    }
+    for (auto& [n, v] : _headers) {
+        if (n == name) {
+            v = std::move(value);
+            return;
+        }
+    }
+    _headers.emplace_back(std::move(name), std::move(value));
+}
+
+void HttpRequest::Send() {
+    if (_sent) return;
+    _sent = true;
+    HttpModule::Current().Enqueue(shared_from_this());
+}
+
+std::string HttpRequest::GetResponseHeader(const std::string& name) const {
+    auto same = [&](const std::string& other) {
+        return std::equal(name.begin(), name.end(), other.begin(), other.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+    };
+    for (const auto& [n, v] : _responseHeaders)
+        if (same(n)) return v;
+    return {};
+}
+
+// ---- Module --------------------------------------------------------------------------------------
+
+struct HttpModule::Job {
+    std::shared_ptr<HttpRequest> request;  // only carried back to the main thread, never read here
+    std::string method, url, body, contentType;
+    httplib::Headers headers;
+    HttpSettings settings;
+};
+
+struct HttpModule::Outcome {
+    HttpResult result = HttpResult::ConnectionError;
+    long code = 0;
+    std::string error;
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+HttpModule::HttpModule(Engine& engine) : _engine(engine) {}
+
+HttpModule::~HttpModule() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stopping = true;
+        _queue.clear();
+        for (void* client : _activeClients)
+            if (client) static_cast<httplib::Client*>(client)->stop();
+    }
+    _wake.notify_all();
+    for (std::thread& t : _workers) t.join();
+}
+
+int HttpModule::busy() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _busy;
+}
+
+bool HttpModule::WaitIdle(float timeoutSeconds) {
+    std::unique_lock<std::mutex> lock(_mutex);
+    return _idle.wait_for(lock, std::chrono::duration<float>(timeoutSeconds), [this] { return _busy == 0; });
+}
+
+void HttpModule::Enqueue(std::shared_ptr<HttpRequest> request) {
+    auto job = std::make_unique<Job>();
+    job->method = request->_method;
+    job->url = request->_url;
+    job->body = request->_body;
+    for (const auto& [n, v] : request->_headers) {
+        if (n == "Content-Type") {
+            job->contentType = v;
+        } else {
+            job->headers.emplace(n, v);
+        }
+    }
+    job->settings = settings;
+    job->request = std::move(request);
+
+    std::unique_lock<std::mutex> lock(_mutex);
+    if (static_cast<int>(_queue.size()) >= std::max(0, settings.maxQueued)) {
+        lock.unlock();
+        Outcome o;
+        o.error = "Too many requests in flight";
+        Log::Warning("HTTP {} {}: {}", job->method, job->url, o.error);
+        // Still handed over through the queue: a result never arrives inside Send.
+        Deliver(std::move(job->request), std::move(o));
+        return;
+    }
+    ++_busy;
+    _queue.push_back(std::move(job));
+    int wanted = std::max(1, settings.maxInFlight);
+    while (static_cast<int>(_workers.size()) < wanted && static_cast<int>(_workers.size()) < _busy) {
+        int index = static_cast<int>(_workers.size());
+        _activeClients.push_back(nullptr);
+        _workers.emplace_back([this, index] { WorkerLoop(index); });
+    }
+    lock.unlock();
+    _wake.notify_one();
+}
+
+void HttpModule::WorkerLoop(int index) {
+    for (;;) {
+        std::unique_ptr<Job> job;
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
+            if (_stopping) return;
+            job = std::move(_queue.front());
+            _queue.pop_front();
+        }
+        Outcome outcome = Perform(*job, index);
+        Deliver(std::move(job->request), std::move(outcome));
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            --_busy;
+        }
+        _idle.notify_all();
+    }
+}
+
+HttpModule::Outcome HttpModule::Perform(const Job& job, int worker) {
+    Outcome o;
+    ParsedUrl url;
+    if (!ParseUrl(job.url, url)) {
+        o.error = "Malformed URL";
+        return o;
+    }
+    httplib::Client client(url.schemeHostPort);
+    if (!client.is_valid()) {
+        o.error = "Malformed URL";
+        return o;
+    }
+    time_t sec, usec;
+    SetTimeout(job.settings.connectTimeout, sec, usec);
+    client.set_connection_timeout(sec, usec);
+    SetTimeout(job.settings.readTimeout, sec, usec);
+    client.set_read_timeout(sec, usec);
+    client.set_write_timeout(sec, usec);
+    client.set_follow_location(true);
+    client.enable_server_certificate_verification(true);
+    if (!job.settings.caCertPath.empty()) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(job.settings.caCertPath, ec)) {
+            client.set_ca_cert_path("", job.settings.caCertPath);
+        } else {
+            client.set_ca_cert_path(job.settings.caCertPath);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_stopping) {
+            o.error = "Request aborted";
+            return o;
+        }
+        if (worker >= 0) _activeClients[static_cast<size_t>(worker)] = &client;
+    }
+    auto started = std::chrono::steady_clock::now();
+    httplib::Result res = job.method == "POST"
+                              ? client.Post(url.target, job.headers, job.body,
+                                            job.contentType.empty() ? "text/plain" : job.contentType)
+                              : client.Get(url.target, job.headers);
+    float elapsed = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (worker >= 0) _activeClients[static_cast<size_t>(worker)] = nullptr;
+    }
+
+    if (!res) {
+        o.result = HttpResult::ConnectionError;
+        switch (res.error()) {
+            case httplib::Error::Connection:
+            case httplib::Error::BindIPAddress:
+                o.error = "Cannot connect to destination host";
+                break;
+            case httplib::Error::ConnectionTimeout:
+                o.error = "Request timeout";
+                break;
+            case httplib::Error::Read:
+                o.error = elapsed >= job.settings.readTimeout * 0.9f ? "Request timeout"
+                                                                     : "Received no data in response";
+                break;
+            case httplib::Error::Write:
+                o.error = "Failed to transmit data";
+                break;
+            case httplib::Error::SSLConnection:
+            case httplib::Error::SSLLoadingCerts:
+            case httplib::Error::SSLServerVerification:
+                o.error = "Unable to complete SSL connection";
+                break;
+            case httplib::Error::ExceedRedirectCount:
+                o.error = "Redirect limit exceeded";
+                break;
+            case httplib::Error::Canceled:
+                o.error = "Request aborted";
+                break;
+            default:
+                o.error = "Unknown Error";
+                break;
+        }
+        return o;
+    }
+    o.code = res->status;
+    o.text = res->body;
+    for (const auto& [n, v] : res->headers) o.headers.emplace_back(n, v);
+    if (res->status >= 400) {
+        o.result = HttpResult::ProtocolError;
+        o.error = "HTTP/1.1 " + std::to_string(res->status) + (res->reason.empty() ? "" : " " + res->reason);
+    } else {
+        o.result = HttpResult::Success;
+    }
+    return o;
+}
+
+void HttpModule::Deliver(std::shared_ptr<HttpRequest> request, Outcome outcome) {
+    _engine.Post([request = std::move(request), outcome = std::move(outcome)]() mutable {
+        request->_responseCode = outcome.code;
+        request->_error = std::move(outcome.error);
+        request->_text = std::move(outcome.text);
+        request->_responseHeaders = std::move(outcome.headers);
+        request->_result = outcome.result;
+    });
+}
+
+}  // namespace engine

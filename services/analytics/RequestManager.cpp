@@ -1,0 +1,12 @@
+#include "services/analytics/RequestManager.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "services/KVManager.h"
+
+namespace {
+const engine::TypeRegistration<RequestManager, BaseManager> kType{"RequestManager"};
+}  // namespace
+
+void RequestManager::Awake() {
+    KVMANAGER->SetSlot(this);
+}

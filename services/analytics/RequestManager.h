@@ -1,0 +1,10 @@
+#pragma once
+
+#include "services/BaseManager.h"
+
+/// The web-request layer of the services API.
+class RequestManager : public BaseManager {
+public:
+    int ExecutionOrder() const override { return -15; }
+    void Awake() override;
+};

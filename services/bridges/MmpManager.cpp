@@ -1,0 +1,44 @@
+#include "services/bridges/MmpManager.h"
+
+#include "engine/assets/Fields.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/GameObject.h"
+#include "services/KVConfig.h"
+#include "services/KVManager.h"
+#include "services/bridges/TenjinManager.h"
+
+namespace {
+const engine::TypeRegistration<MmpBaseManager, BaseManager> kBase{"MmpBaseManager"};
+const engine::TypeRegistration<TenjinManager, MmpBaseManager> kTenjin{"TenjinManager"};
+const engine::TypeRegistration<MmpManager, BaseManager> kType{"MmpManager"};
+}  // namespace
+
+void MmpManager::Fields(engine::FieldVisitor& f) {
+    BaseManager::Fields(f);
+    f("tenjinManager", tenjinManager);
+}
+
+void MmpManager::Awake() {
+    KVMANAGER->SetSlot(this);
+    if (KVMANAGER->kvConfig->MmpTenjin) _mmps.emplace_back(tenjinManager.get());
+}
+
+void MmpManager::Init() {
+    for (const auto& mmp : _mmps) {
+        if (!mmp) continue;
+        mmp->gameObject()->SetActive(true);
+        mmp->Init();
+    }
+    OnMmpsInit.Invoke();
+    _isInit = true;
+}
+
+void MmpManager::SendEvent(std::string_view eventName) {
+    for (const auto& mmp : _mmps)
+        if (mmp) mmp->SendEvent(eventName);
+}
+
+void MmpManager::SetConsent(bool consent) {
+    for (const auto& mmp : _mmps)
+        if (mmp) mmp->SetConsent(consent);
+}

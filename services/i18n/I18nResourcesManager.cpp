@@ -1,0 +1,7 @@
+#include "services/i18n/I18nResourcesManager.h"
+
+#include "engine/assets/TypeRegistry.h"
+
+namespace {
+const engine::TypeRegistration<I18nResourcesManager, BaseManager> kType{"I18nResourcesManager"};
+}  // namespace

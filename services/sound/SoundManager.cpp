@@ -1,0 +1,195 @@
+#include "services/sound/SoundManager.h"
+
+#include <algorithm>
+
+#include "engine/assets/Fields.h"
+#include "engine/assets/Instantiate.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "services/KVConfig.h"
+#include "services/KVManager.h"
+#include "services/ScaledClock.h"
+#include "services/data/KVDataManager.h"
+#include "services/sound/SoundElement.h"
+#include "services/sound/SoundResourcesManager.h"
+
+using engine::AudioClip;
+using engine::AudioSource;
+
+namespace {
+const engine::TypeRegistration<SoundManager, BaseManager> kType{"SoundManager"};
+
+AudioClip* Lookup(const StringMap<engine::Ref<AudioClip>>& table, std::string_view name) {
+    auto it = table.find(name);
+    return it == table.end() ? nullptr : it->second.get();
+}
+}  // namespace
+
+void SoundManager::Fields(engine::FieldVisitor& f) {
+    BaseManager::Fields(f);
+    f("pfSoundElement", pfSoundElement);
+}
+
+void SoundManager::Awake() {
+    KVMANAGER->SetSlot(this);
+    _rc = AddChildObject<SoundResourcesManager>();
+}
+
+template <class T>
+T* SoundManager::AddChildObject(std::string_view n) {
+    std::string name(n);
+    if (name.empty()) {
+        const engine::TypeInfo* info = engine::TypeRegistry::Get().Find(typeid(T));
+        name = info ? info->name : "GameObject";
+    }
+    engine::GameObject* go = engine::GameObject::Create(name);
+    go->transform()->SetParent(transform(), false);
+    return go->AddComponent<T>();
+}
+
+AudioSource* SoundManager::_PlayEffect(std::string_view soundName, const SoundEffectSetup& setup) {
+    std::erase_if(_effects, [](const auto& entry) { return !entry.second || !entry.second->audioSource; });
+
+    if (!KVMANAGER->kvConfig->SoundEffect || !KVMANAGER->dataManager()->GetSoundEffect()) return nullptr;
+
+    AudioClip* clip = Lookup(_rc->effects, soundName);
+    if (!clip) {
+        engine::Log::Error("[SOUNDMANAGER] EFFECT NOT FOUND {}", soundName);
+        return nullptr;
+    }
+
+    _keyBuffer.assign(soundName).append(setup.key);
+    const double now = ScaledClock::Now();
+    auto it = _effects.find(_keyBuffer);
+    if (it != _effects.end() && ScaledClock::Before(now, it->second->time)) return nullptr;
+
+    SoundElement* element = it != _effects.end() ? it->second.get() : CreateElement(soundName, _keyBuffer);
+    if (!element || !element->audioSource) return nullptr;  // a broken source template
+    element->time = now + setup.delta;
+    AudioSource* source = element->audioSource.get();
+    source->volume = setup.volume;
+    source->pitch = setup.pitch;
+
+    if (setup.spacialParent) {
+        element->transform()->SetParent(setup.spacialParent, false);
+        element->transform()->SetLocalPosition(glm::vec3(0.0f));
+        source->maxDistance = setup.spacialMaxDistance;
+        source->spatialBlend = 1.0f;
+        source->rolloffMode = engine::AudioRolloffMode::Custom;
+    }
+
+    if (setup.loop) {
+        source->clip = clip;
+        source->loop = true;
+        source->Play();
+    } else {
+        source->PlayOneShot(clip);
+    }
+    return source;
+}
+
+SoundElement* SoundManager::CreateElement(std::string_view soundName, const std::string& entryKey) {
+    SoundElement* element = engine::Instantiate(pfSoundElement.get(), transform());
+    if (!element) return nullptr;
+    element->gameObject()->SetName("AudioSourceEffects-" + std::string(soundName));
+    const int id = element->GetInstanceID();
+    element->onDestroyAction.Add(this, [this, entryKey, id] {
+        // Only this element's entry: the key may already hold a newer element.
+        auto found = _effects.find(entryKey);
+        if (found != _effects.end() && (!found->second || found->second->GetInstanceID() == id))
+            _effects.erase(found);
+    });
+    _effects.emplace(entryKey, element);
+    return element;
+}
+
+void SoundManager::PauseEffect(std::string_view soundName) {
+    auto it = _effects.find(soundName);
+    if (it == _effects.end()) return;
+    AudioSource* source = it->second ? it->second->audioSource.get() : nullptr;
+    if (!source || !source->loop) {
+        engine::Log::Error("[SOUNDMANAGER] EFFECT NOT FOUND OR NOT LOOPING {}", soundName);
+        return;
+    }
+    source->Pause();
+}
+
+void SoundManager::UnPauseEffect(std::string_view soundName) {
+    auto it = _effects.find(soundName);
+    if (it == _effects.end()) return;
+    AudioSource* source = it->second ? it->second->audioSource.get() : nullptr;
+    if (!source || !source->loop) {
+        engine::Log::Error("[SOUNDMANAGER] EFFECT NOT FOUND OR NOT LOOPING {}", soundName);
+        return;
+    }
+    source->UnPause();
+}
+
+void SoundManager::StopEffect(std::string_view soundName) {
+    if (AudioSource* source = GetEffectAudioSource(soundName)) source->Stop();
+}
+
+AudioSource* SoundManager::GetEffectAudioSource(std::string_view soundName) {
+    auto it = _effects.find(soundName);
+    AudioSource* source = (it != _effects.end() && it->second) ? it->second->audioSource.get() : nullptr;
+    if (!source) engine::Log::Error("[SOUNDMANAGER] EFFECT NOT FOUND {}", soundName);
+    return source;
+}
+
+AudioClip* SoundManager::GetEffectAudioClip(std::string_view soundName) const {
+    return Lookup(_rc->effects, soundName);
+}
+
+AudioClip* SoundManager::GetMusicAudioClip(std::string_view soundName) const {
+    return Lookup(_rc->musics, soundName);
+}
+
+bool SoundManager::CanMusic() const {
+    return KVMANAGER->kvConfig->SoundMusic && KVMANAGER->dataManager()->GetSoundMusic();
+}
+
+void SoundManager::PlayMusic(std::string_view musicName, float volume) {
+    if (!CanMusic()) return;
+    if (!_audioSourceMusics) {
+        _audioSourceMusics = AddChildObject<AudioSource>("AudioSourceMusics");
+        _audioSourceMusics->loop = true;
+    }
+    AudioClip* clip = Lookup(_rc->musics, musicName);
+    if (!clip) {
+        engine::Log::Error("[SOUNDMANAGER] MUSIC NOT FOUND {}", musicName);
+        return;
+    }
+    _audioSourceMusics->clip = clip;
+    _audioSourceMusics->volume = volume;
+    _audioSourceMusics->Play();
+}
+
+void SoundManager::PauseMusic() {
+    if (_audioSourceMusics) _audioSourceMusics->Pause();
+}
+
+void SoundManager::UnPauseMusic() {
+    if (_audioSourceMusics && CanMusic()) _audioSourceMusics->UnPause();
+}
+
+void SoundManager::CheckStartStopMusic() {
+    if (!_audioSourceMusics) return;
+    if (KVMANAGER->dataManager()->GetSoundMusic()) {
+        _audioSourceMusics->UnPause();
+    } else {
+        _audioSourceMusics->Pause();
+    }
+}
+
+void SoundManager::StopMusic() {
+    if (!_audioSourceMusics) return;
+    _audioSourceMusics->Stop();
+    _audioSourceMusics->clip = nullptr;
+}
+
+AudioSource* SoundManager::GetMusicAudiosource() const {
+    return _audioSourceMusics.get();
+}
