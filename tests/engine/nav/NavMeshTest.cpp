@@ -12,6 +12,7 @@
 #include "engine/math/Math.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
 #include "support/EngineTest.h"
 
@@ -279,6 +280,22 @@ TEST_F(NavMeshTest, MeshBuiltFromAMapsStaticCollidersSteersAroundThem) {
     });
     EXPECT_NEAR(agent->transform()->position().z, 8.0f, 0.15f);
     EXPECT_TRUE(crossedOutside) << "a collider outside the map does not block";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NavMeshTest, SurfaceBuildsTheMeshOfItsHierarchyWhenItStarts) {
+    GameObject* map = GameObject::Create("map");
+    StaticBox("floor", {{0.0f, -0.5f, 0.0f}, {5.0f, 0.5f, 5.0f}}, map);
+    map->AddComponent<NavMeshSurface>();
+    EXPECT_FALSE(NavMesh::hasMesh());
+    Frame();
+    ASSERT_TRUE(NavMesh::hasMesh());
+    NavMeshHit hit;
+    EXPECT_TRUE(NavMesh::SamplePosition({1.0f, 0.5f, 1.0f}, hit, 1.0f));
+    EXPECT_FALSE(NavMesh::SamplePosition({12.0f, 0.0f, 0.0f}, hit, 1.0f));
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ class PanControllerTest : public kvtest::EngineTest {
 protected:
     void Build(bool secondMovable) {
         GameObject* game = GameObject::Create("Game");
-        game->AddComponent<Game>();
+        // Only the object is needed here: a running Game would need its screens, maps and hub.
+        game->AddComponent<Game>()->SetEnabled(false);
         GameObject* playerObject = GameObject::Create("Player");
         playerObject->transform()->SetParent(game->transform());
         player = playerObject->AddComponent<CountingPlayer>();

@@ -1,0 +1,104 @@
+#include "game/flow/Game.h"
+
+#include "engine/assets/Fields.h"
+#include "engine/assets/Instantiate.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/GameObject.h"
+#include "game/maps/Map.h"
+#include "game/maps/ResourcesManager.h"
+#include "game/progress/DataManager.h"
+#include "menus/AMenu.h"
+#include "services/KVManager.h"
+#include "services/sound/SoundManager.h"
+
+using namespace engine;
+
+namespace {
+const TypeRegistration<Game, KVBehaviour> kType{"Game"};
+}
+
+void Game::Fields(FieldVisitor& f) {
+    KVBehaviour::Fields(f);
+    f("menuHome", menuHome);
+    f("menuGame", menuGame);
+    f("menuLose", menuLose);
+    f("menuWin", menuWin);
+}
+
+void Game::Start() {
+    GAME->SetState(States::Home);
+}
+
+void Game::SetState(States value) {
+    if (value == _state) return;
+    _state = value;
+    onStateChange.Invoke(value);
+    switch (value) {
+        case States::Home:
+            HideAllMenus();
+            menuHome->Display();
+            Reset();
+            break;
+        case States::Playing:
+            KVMANAGER->OnGameStarted(DATAMANAGER->GetLevel());
+            HideAllMenus();
+            menuGame->Display();
+            break;
+        case States::Lose:
+            KVMANAGER->OnGameFinished(false, 0.0f);
+            HideAllMenus();
+            menuLose->Display();
+            break;
+        case States::Win:
+            RESOURCESMANAGER->mapLast.Reset();
+            KVMANAGER->OnGameFinished(true, 0.0f);
+            DATAMANAGER->NextLevel();
+            HideAllMenus();
+            menuWin->Display();
+            break;
+        default:
+            break;
+    }
+}
+
+void Game::HideAllMenus() {
+    menuHome->Hide();
+    menuGame->Hide();
+    menuLose->Hide();
+    menuWin->Hide();
+}
+
+void Game::Reset() {
+    if (map) Object::Destroy(map->gameObject());
+    Map* original = RESOURCESMANAGER->GetMap();
+    GameObject* copy = Instantiate(original->gameObject(), transform());
+    map = copy->GetComponent<Map>();
+}
+
+void Game::Win() {
+    if (GAME->state() != States::Playing) return;
+    GAME->SetState(States::Win);
+    KVMANAGER->soundManager()->PlayEffect("Win", 1.0f, "", 0.03f);
+}
+
+void Game::Lose() {
+    if (GAME->state() != States::Playing) return;
+    GAME->SetState(States::Lose);
+    KVMANAGER->soundManager()->PlayEffect("Lose", 1.0f, "", 0.03f);
+}
+
+const char* ToString(Game::States state) {
+    switch (state) {
+        case Game::States::None:
+            return "None";
+        case Game::States::Home:
+            return "Home";
+        case Game::States::Playing:
+            return "Playing";
+        case Game::States::Lose:
+            return "Lose";
+        case Game::States::Win:
+            return "Win";
+    }
+    return "?";
+}

@@ -1,0 +1,42 @@
+#include "game/maps/ResourcesManager.h"
+
+#include "engine/assets/Fields.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Random.h"
+#include "game/foundation/AResourcesManager.h"
+#include "game/maps/Map.h"
+#include "game/progress/DataManager.h"
+
+using namespace engine;
+
+namespace {
+const TypeRegistration<ResourcesManager, KVBehaviour> kType{"ResourcesManager"};
+}
+
+void ResourcesManager::Fields(FieldVisitor& f) {
+    KVBehaviour::Fields(f);
+    f("forceMap", forceMap);
+    f("ignoreFirstMapRandom", ignoreFirstMapRandom);
+    f("numberMapsControl", numberMapsControl);
+    f("mapOrder", mapOrder);
+}
+
+void ResourcesManager::Awake() {
+    KVBehaviour::Awake();
+    _maps.assign(mapOrder.size(), Ref<Map>());
+}
+
+Map* ResourcesManager::GetMap() {
+    if (mapLast) return mapLast.get();
+    const int level = DATAMANAGER->GetLevel();
+    const int n = static_cast<int>(_maps.size());
+    const int index = level - 1 < n ? level - 1 : Random::Range(ignoreFirstMapRandom, n);
+    mapLast = mapOrder[static_cast<size_t>(index)];
+    return mapLast.get();
+}
+
+Map* ResourcesManager::_GetMap(int num) {
+    const size_t i = static_cast<size_t>(num % static_cast<int>(_maps.size()));
+    if (!_maps[i]) _maps[i] = AResourcesManager::Load<Map>(PATH_MAP + "Map" + std::to_string(i));
+    return _maps[i].get();
+}

@@ -1,0 +1,102 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/Instantiate.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
+#include "game/flow/FinishLine.h"
+#include "game/maps/Map.h"
+#include "support/EngineTest.h"
+
+using namespace engine;
+
+namespace {
+
+using SampleMapsTest = kvtest::EngineTest;
+
+// Whether the course has ground under x = 0 at every half metre from its first checkpoint to its finish.
+int GapsAlongTheCourse(Map* map) {
+    const float from = map->_checkpointContainer->GetChild(0)->position().z;
+    const float to = map->GetComponentInChildren<FinishLine>()->transform()->position().z;
+    int gaps = 0;
+    for (float z = from; z <= to; z += 0.5f)
+        if (!Physics::Raycast(glm::vec3(0.0f, 30.0f, z), glm::vec3(0.0f, -1.0f, 0.0f), 60.0f)) ++gaps;
+    return gaps;
+}
+
+// A copy of a map in a scene without a game: its finish line, which needs one, is switched off.
+Map* PlaceAlone(Map* original) {
+    Map* map = Instantiate(original);
+    for (FinishLine* line : map->GetComponentsInChildren<FinishLine>()) line->SetEnabled(false);
+    return map;
+}
+
+TEST_F(SampleMapsTest, EveryMapHasWhatTheGameNeeds) {
+    std::vector<Map*> maps = Resources::LoadAll<Map>("Maps");
+    ASSERT_GE(maps.size(), 3u);
+    for (size_t i = 0; i < maps.size(); ++i) {
+        Map* map = maps[i];
+        SCOPED_TRACE(map->gameObject()->name());
+        EXPECT_EQ(map->gameObject()->name(), "Map" + std::to_string(i)) << "numbered from 0";
+        ASSERT_TRUE(map->_checkpointContainer);
+        EXPECT_GE(map->_checkpointContainer->childCount(), 2);
+        EXPECT_TRUE(map->samuraiParent);
+        EXPECT_NE(map->GetComponentInChildren<FinishLine>(true), nullptr);
+        EXPECT_FALSE(map->_objectsToHide.empty());
+        EXPECT_FALSE(map->_objectsToShow.empty());
+        for (const auto& go : map->_objectsToHide) EXPECT_TRUE(go);
+        for (const auto& go : map->_objectsToShow) EXPECT_TRUE(go);
+    }
+    EXPECT_EQ(logs().Count(LogLevel::Error), 0);
+}
+
+// Every map has a gap in its normal form, and its easier form leaves none between the first checkpoint
+// and the finish.
+TEST_F(SampleMapsTest, TheEasierFormBridgesTheGaps) {
+    for (Map* original : Resources::LoadAll<Map>("Maps")) {
+        SCOPED_TRACE(original->gameObject()->name());
+        Map* map = PlaceAlone(original);
+        Frame();
+        EXPECT_GT(GapsAlongTheCourse(map), 0);
+        map->Easy();
+        Frame();
+        EXPECT_EQ(GapsAlongTheCourse(map), 0);
+        Object::DestroyImmediate(map->gameObject());
+    }
+}
+
+struct HeightCase {
+    const char* map;
+    float x;
+    float z;
+    float top;
+};
+
+class SampleMapHeightTest : public kvtest::EngineTest, public ::testing::WithParamInterface<HeightCase> {};
+
+TEST_P(SampleMapHeightTest, GroundHeight) {
+    const HeightCase& c = GetParam();
+    PlaceAlone(Resources::Load<Map>(std::string("Maps/") + c.map));
+    Frame();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(glm::vec3(c.x, 30.0f, c.z), glm::vec3(0.0f, -1.0f, 0.0f), hit, 60.0f));
+    EXPECT_NEAR(hit.point.y, c.top, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Courses, SampleMapHeightTest,
+    ::testing::Values(HeightCase{"Map0", 0.0f, 10.0f, 0.0f}, HeightCase{"Map0", 2.0f, 100.0f, 1.0f},
+                      HeightCase{"Map1", 0.0f, 50.0f, 2.5f}, HeightCase{"Map1", 0.0f, 80.0f, 5.0f},
+                      HeightCase{"Map1", 0.0f, 107.5f, 3.0f}, HeightCase{"Map1", 0.0f, 150.0f, 1.0f},
+                      HeightCase{"Map2", -2.0f, 30.0f, 3.0f}, HeightCase{"Map2", 2.0f, 30.0f, 0.0f}),
+    [](const auto& info) {
+        const HeightCase& c = info.param;
+        return std::string(c.map) + "_" + std::to_string(static_cast<int>(c.x + 10)) + "_" +
+               std::to_string(static_cast<int>(c.z));
+    });
+
+}  // namespace
