@@ -104,6 +104,8 @@ Character* SpawnStandInCharacter(Player* player, const glm::vec3& position) {
     go->transform()->SetParent(player->transform(), false);
     go->transform()->SetPosition(position);
     auto* character = go->AddComponent<Character>();
+    // Only its position and run speed are used: it has no body or animator to run with.
+    character->SetEnabled(false);
     player->character = character;
     return character;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <vector>
@@ -229,7 +230,8 @@ struct PhysicsImpl {
     std::vector<Pair> nextPairs;
     std::vector<PendingEvent> events;
     std::vector<Collision> collisionPool;
-    std::vector<std::vector<Ref<Component>>> receiverScratch;  // one per nesting depth
+    // One per nesting depth; a deque, so a nested dispatch that adds a depth keeps the outer lists in place.
+    std::deque<std::vector<Ref<Component>>> receiverScratch;
     int dispatchDepth = 0;
     struct OverlapHit {
         float distance;

@@ -1,0 +1,224 @@
+#include "game/character/Character.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/Fields.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/character/EventAnim.h"
+#include "game/character/Roof.h"
+#include "game/flow/Game.h"
+#include "menus/AMenu.h"
+#include "services/KVManager.h"
+#include "services/sound/SoundManager.h"
+
+using namespace engine;
+
+namespace {
+const TypeRegistration<Character, ADamageable> kType{
+    "Character", {{"NormalSpeed", &Character::NormalSpeed}, {"EndWallRun", &Character::EndWallRun}}};
+
+constexpr float kRoofCheckRate = 0.125f;
+constexpr float kJumpingTime = 0.5f;
+constexpr float kWallRunTime = 0.5f;
+
+float RandomPitch() {
+    return Random::Range(0.8f, 1.2f);
+}
+}  // namespace
+
+void Character::Fields(FieldVisitor& f) {
+    ADamageable::Fields(f);
+    // _primaryAbility and _secondaryAbility join this list with the AbilityHolder component.
+    f("ragdollRoot", ragdollRoot);
+    f("nickname", nickname);
+    f("id", id);
+    f("runSpeed", runSpeed);
+    f("pitch", pitch);
+    f("isMan", isMan);
+    f("backPivot", backPivot);
+    f("handPivot", handPivot);
+    f("_maxJumpDelayNotGrounded", _maxJumpDelayNotGrounded);
+}
+
+void Character::Awake() {
+    ADamageable::Awake();
+    animator = GetComponent<Animator>();
+    rb = GetComponent<Rigidbody>();
+    speedBase = runSpeed;
+}
+
+void Character::Start() {
+    playerState = PlayerState::Idle;
+}
+
+void Character::FixedUpdate() {
+    if (playerState == PlayerState::Idle) {
+        if (!Freeze && GAME->state() == Game::States::Playing) {
+            playerState = PlayerState::Run;
+            RunMovement();
+        }
+    } else if (playerState == PlayerState::Run) {
+        RunMovement();
+        rb->SetAngularVelocity(Vector3::zero);
+    }
+    CheckGroundBelow();
+    CheckSlope();
+}
+
+void Character::RunMovement() {
+    if (!isAlive()) return;
+    float s = runSpeed;
+    float yaw = transform()->localEulerAngles().y;
+    if (yaw > 180.0f) yaw -= 360.0f;
+    if (yaw > 30.0f || yaw < -30.0f) s += 2.0f;
+    const glm::vec3 forward = transform()->forward();
+    rb->SetVelocity(glm::vec3(forward.x * s, rb->velocity().y, forward.z * s));
+}
+
+void Character::CheckGroundBelow() {
+    RaycastHit hit;
+    _isGrounded = Physics::SphereCast(transform()->position() + Vector3::up, 0.5f, Vector3::down, hit, 2.0f);
+    if (_isGrounded) {
+        Roof* hitRoof = hit.collider->GetComponent<Roof>();
+        if (hitRoof) {
+            if (hitRoof != _roof.get()) {
+                if (_roof) _roof->CancelInvoke("CheckGround");
+                _roof = hitRoof;
+                hitRoof->InvokeRepeating("CheckGround", 0.0f, kRoofCheckRate);
+            }
+        } else if (_roof) {
+            _roof->CancelInvoke("CheckGround");
+            _roof = nullptr;
+        }
+        _allowJump = false;
+    } else if (!_allowJump) {
+        _allowJump = true;
+        _allowJumpTime = Time::time();
+    }
+}
+
+void Character::CheckSlope() {
+    RaycastHit hit;
+    if (!Physics::Raycast(transform()->position() + Vector3::up * 0.1f, Vector3::down, hit, 1.0f)) return;
+    if (!_isGrounded || _isJumping) return;
+    rb->SetVelocity(Vector3::ProjectOnPlane(rb->velocity(), hit.normal));
+}
+
+void Character::Jump(float jumpForce, bool sound, bool forceJump) {
+    OnTryJump.Invoke();
+    if (!_isGrounded && Time::time() - _allowJumpTime > _maxJumpDelayNotGrounded && !forceJump) return;
+    if (FreezeJump) return;
+    _isJumping = true;
+    if (sound) animator->SetTrigger("Jump");
+    glm::vec3 velocity = rb->velocity();
+    velocity.y = 0.0f;
+    rb->SetVelocity(velocity);
+    rb->AddForce(Vector3::up * jumpForce, ForceMode::VelocityChange);
+    InvokeCallback(kJumpingTime, [this] { _isJumping = false; });
+    if (sound) {
+        std::string name = isMan ? "JumpMan" + std::to_string(Random::Range(1, 6))
+                                 : "JumpWoman" + std::to_string(Random::Range(1, 3));
+        PlaySound(name, 1.0f, pitch);
+    }
+}
+
+void Character::NormalSpeed() {
+    _isSliding = false;
+    runSpeed = speedBase;
+    animator->speed = 1.0f;
+}
+
+void Character::ChangePlayerState(PlayerState newState) {
+    switch (newState) {
+        case PlayerState::Run:
+            playerState = PlayerState::Run;
+            break;
+        case PlayerState::Idle:
+            runSpeed = 0.0f;
+            playerState = PlayerState::Idle;
+            break;
+        case PlayerState::None:
+            break;
+    }
+}
+
+void Character::OnCollisionEnter(const Collision& collision) {
+    if (!collision.gameObject->CompareTag("Obstacle")) return;
+    if (!isAlive()) return;
+    TakeDamage(1.0f);
+    PlaySound("BloodyPunch", 1.0f, RandomPitch());
+    PlaySound((isMan ? "DeathMan" : "DeathWoman") + std::to_string(Random::Range(1, 8)), 1.0f, pitch);
+}
+
+void Character::OnTriggerEnter(Collider* other) {
+    if (other->CompareTag("EventAnim")) {
+        EventAnim* eventAnim = other->GetComponent<EventAnim>();
+        const std::string& animName = eventAnim->animName;
+        if (animName == "Slide") {
+            PlaySound("Slide" + std::to_string(Random::Range(1, 3)), 0.3f, RandomPitch());
+            _isSliding = true;
+        } else if (animName == "Roll") {
+            PlaySound("Woosh2", 0.3f, RandomPitch());
+        } else if (animName == "Win") {
+            PlaySound(isMan ? "NinjaManWin" : "NinjaWomanWin", 1.0f, pitch);
+        }
+        animator->SetTrigger(animName);
+        runSpeed = speedBase * eventAnim->speedMultiplier;
+        InvokeCallback(eventAnim->delay, [this] { NormalSpeed(); });
+    }
+    if (other->CompareTag("TutoJump")) ShowJumpHint();
+}
+
+void Character::Slide() {
+    if (_isSliding) return;
+    PlaySound("Slide" + std::to_string(Random::Range(1, 3)), 0.3f, RandomPitch());
+    animator->SetTrigger("Slide");
+    _isSliding = true;
+    runSpeed = speedBase * 1.25f;
+    InvokeCallback(0.5f, [this] { NormalSpeed(); });
+}
+
+void Character::WallRun(bool isRight) {
+    CancelInvoke("EndWallRun");
+    animator->SetBool("WallRight", isRight);
+    animator->SetBool("WallLeft", !isRight);
+    Invoke("EndWallRun", kWallRunTime);
+}
+
+void Character::EndWallRun() {
+    animator->SetBool("WallRight", false);
+    animator->SetBool("WallLeft", false);
+}
+
+void Character::Kill() {
+    if (_isDead) return;
+    _isDead = true;
+    ADamageable::Kill();
+    // A direct kill (water, an explosion, a fireball's death) must end the run and the hits too.
+    SetHps(0.0f);
+    animator->SetEnabled(false);
+    for (Rigidbody* body : GetComponentsInChildren<Rigidbody>()) body->SetIsKinematic(false);
+    if (auto* sphere = GetComponent<SphereCollider>()) sphere->SetEnabled(false);
+    Collider* mainCollider = GetComponent<Collider>();
+    for (CapsuleCollider* capsule : GetComponentsInChildren<CapsuleCollider>()) {
+        if (capsule != mainCollider) capsule->SetEnabled(true);
+    }
+}
+
+void Character::LateUpdate() {
+    animator->SetBool("Run", playerState == PlayerState::Run && isAlive());
+}
+
+void Character::ShowJumpHint() {
+    // The in-game display registers its jump hint as an operation by name.
+    GAME->menuGame->CallOperation("TutoJump");
+}
+
+void Character::PlaySound(const std::string& name, float volume, float soundPitch) {
+    KVMANAGER->soundManager()->PlayEffect(name, volume, soundPitch, "", 0.03f);
+}

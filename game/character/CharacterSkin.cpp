@@ -1,0 +1,30 @@
+#include "game/character/CharacterSkin.h"
+
+#include "engine/assets/Fields.h"
+#include "engine/assets/TypeRegistry.h"
+
+using namespace engine;
+
+namespace {
+const TypeRegistration<CharacterSkin, KVBehaviour> kType{"CharacterSkin"};
+}
+
+void CharacterSkin::Fields(FieldVisitor& f) {
+    KVBehaviour::Fields(f);
+    f("_skins", _skins);
+    f("_materialInRendererPart1", _materialInRendererPart1);
+    f("_materialInRendererPart2", _materialInRendererPart2);
+    f("_materialInRendererPart3", _materialInRendererPart3);
+}
+
+void CharacterSkin::SetMaterials(Skin* newSkin) {
+    for (const MaterialInRenderer& slot : _materialInRendererPart1) SetMaterial(slot, newSkin->first.get());
+    for (const MaterialInRenderer& slot : _materialInRendererPart2) SetMaterial(slot, newSkin->second.get());
+    for (const MaterialInRenderer& slot : _materialInRendererPart3) SetMaterial(slot, newSkin->third.get());
+}
+
+void CharacterSkin::SetMaterial(const MaterialInRenderer& slot, Material* material) {
+    std::vector<Ref<Material>> materials = slot.renderer->sharedMaterials();
+    materials[static_cast<size_t>(slot.materialIndex)] = material;
+    slot.renderer->SetMaterials(materials);
+}

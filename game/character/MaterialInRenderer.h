@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/assets/Fields.h"
+#include "engine/fx/Renderer.h"
+
+/// A material slot of one of the character's renderers.
+struct MaterialInRenderer {
+    engine::Ref<engine::Renderer> renderer;
+    int materialIndex = 0;
+
+    void Fields(engine::FieldVisitor& f) {
+        f("renderer", renderer);
+        f("materialIndex", materialIndex);
+    }
+};

@@ -1,0 +1,50 @@
+#include "game/character/SoundCharacter.h"
+
+#include <string>
+
+#include "engine/assets/Fields.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Random.h"
+#include "game/character/Character.h"
+#include "game/player/Player.h"
+#include "services/KVManager.h"
+#include "services/sound/SoundManager.h"
+
+using namespace engine;
+
+const TypeRegistration<SoundCharacter, KVBehaviour> SoundCharacter::kType{
+    "SoundCharacter",
+    {{"SoundFootstep", &SoundCharacter::SoundFootstep},
+     {"SoundAttackSpear", &SoundCharacter::SoundAttackSpear},
+     {"SoundSword", &SoundCharacter::SoundSword},
+     {"SoundJump", &SoundCharacter::SoundJump},
+     {"SoundYari", &SoundCharacter::SoundYari}}};
+
+namespace {
+constexpr float kDelta = 0.03f;
+}  // namespace
+
+void SoundCharacter::SoundFootstep() {
+    Character* character = PLAYER ? PLAYER->character.get() : nullptr;
+    if (!character || character->IsFireball) return;
+    KVMANAGER->soundManager()->PlayEffect("Footstep2", 0.2f, Random::Range(0.8f, 1.2f), "", kDelta);
+}
+
+void SoundCharacter::SoundAttackSpear() {
+    KVMANAGER->soundManager()->PlayEffect("SwordSwipe" + std::to_string(Random::Range(1, 5)), 1.0f,
+                                          Random::Range(0.8f, 1.2f), transform(), 50.0f, false,
+                                          std::to_string(GetInstanceID()), kDelta);
+}
+
+void SoundCharacter::SoundSword() {
+    KVMANAGER->soundManager()->PlayEffect("swordslice", 0.9f, Random::Range(1.0f, 1.2f), "", kDelta);
+}
+
+void SoundCharacter::SoundJump() {
+    KVMANAGER->soundManager()->PlayEffect("JumpMan" + std::to_string(Random::Range(0, 6)), 0.9f,
+                                          Random::Range(1.0f, 1.2f), "", kDelta);
+}
+
+void SoundCharacter::SoundYari() {
+    KVMANAGER->soundManager()->PlayEffect("SwordSwipe1", 0.9f, Random::Range(1.0f, 1.2f), "", kDelta);
+}

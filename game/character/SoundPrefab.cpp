@@ -1,0 +1,25 @@
+#include "game/character/SoundPrefab.h"
+
+#include <string>
+
+#include "engine/assets/Fields.h"
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Random.h"
+#include "services/KVManager.h"
+#include "services/sound/SoundManager.h"
+
+using namespace engine;
+
+namespace {
+const TypeRegistration<SoundPrefab, KVBehaviour> kType{"SoundPrefab"};
+}
+
+void SoundPrefab::Fields(FieldVisitor& f) {
+    KVBehaviour::Fields(f);
+    f("audio", audio);
+}
+
+void SoundPrefab::Start() {
+    KVMANAGER->soundManager()->PlayEffect(audio->name(), 1.0f, Random::Range(0.8f, 1.2f),
+                                          std::to_string(GetInstanceID()), 0.03f);
+}

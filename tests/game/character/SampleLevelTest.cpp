@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "engine/assets/Instantiate.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "game/character/Character.h"
+#include "game/flow/Game.h"
+#include "game/maps/Map.h"
+#include "game/player/Player.h"
+#include "services/KVBootstrapper.h"
+#include "support/EngineTest.h"
+
+using namespace engine;
+
+namespace {
+
+// The sample game scene with a character spawned at the map's first checkpoint, as the player spawns it,
+// and the player's death handler reduced to the lost level.
+class SampleLevelTest : public kvtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        KVBootstrapper::ExecuteKVManager();
+        SceneManager::LoadScene("Game");
+        Frame();
+        ASSERT_TRUE(KVBehaviour::GAME && KVBehaviour::GAME->map);
+    }
+    Character* SpawnAtStart(const char* path = "Characters/Ninja") {
+        Transform* start = KVBehaviour::GAME->map->_checkpointContainer->GetChild(0);
+        Player* player = KVBehaviour::PLAYER.get();
+        Character* c = Instantiate(Resources::Load<Character>(path), start->position(), start->rotation(),
+                                   player->transform());
+        player->character = c;
+        c->onKilled.Add([] { KVBehaviour::GAME->Lose(); });
+        return c;
+    }
+    Game::States PlayUntilOver(float seconds) {
+        Game* game = KVBehaviour::GAME.get();
+        game->SetState(Game::States::Playing);
+        for (float t = 0.0f; t < seconds && game->state() == Game::States::Playing; t += 0.02f) Frame();
+        return game->state();
+    }
+};
+
+TEST_F(SampleLevelTest, CharacterRunsOnItsOwnToTheFinishLine) {
+    KVBehaviour::GAME->map->Easy();  // the bridge over the gap
+    Character* c = SpawnAtStart();
+    Frames(10);
+    EXPECT_EQ(c->playerState, PlayerState::Idle);
+    EXPECT_EQ(PlayUntilOver(20.0f), Game::States::Win);
+    EXPECT_TRUE(c->isAlive());
+    EXPECT_FLOAT_EQ(c->runSpeed, 0.0f) << "stopped by the finish line";
+}
+
+TEST_F(SampleLevelTest, FallingIntoTheGapLosesTheLevel) {
+    Character* c = SpawnAtStart("Characters/Kunoichi");
+    EXPECT_EQ(PlayUntilOver(20.0f), Game::States::Lose);
+    EXPECT_FALSE(c->isAlive());
+    EXPECT_LT(c->transform()->position().y, -5.0f) << "it fell into the gap";
+    EXPECT_GT(c->transform()->position().z, 60.0f);
+}
+
+}  // namespace
