@@ -3,11 +3,7 @@
 #include "engine/assets/Fields.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Time.h"
-// The character class lands separately; until it is in the build a use has no caster.
-#if __has_include("game/character/Character.h")
 #include "game/character/Character.h"
-#define KV_HAS_CHARACTER 1
-#endif
 #include "game/player/Player.h"
 
 using namespace engine;
@@ -30,11 +26,7 @@ void AbilityHolder::UseAbility() {
     if (abilityState != AbilityState::Ready) return;
     // A holder without an ability (a weapon missing from the list) has nothing to use.
     if (!ability) return;
-#ifdef KV_HAS_CHARACTER
     ability->UseAbility(GetComponent<Character>());
-#else
-    ability->UseAbility(nullptr);
-#endif
     if (ability->activeTime > 0.0f) {
         abilityState = AbilityState::Active;
         activeTimer = ability->activeTime;

@@ -1,0 +1,279 @@
+#include "app/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/math/Math.h"
+#include "engine/physics/Bounds.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "game/character/Character.h"
+#include "game/player/Player.h"
+#include "menus/AMenu.h"
+
+using namespace engine;
+
+namespace {
+constexpr int kFinger = 0;
+// How far ahead (units) the middle of the course is looked for, and the distance over which the
+// character is aimed back at it.
+constexpr float kMiddleLookAhead = 8.0f;
+constexpr float kAimDistance = 6.0f;
+constexpr float kMaxAimYaw = 40.0f;
+// Lanes are tried across the ground ahead; an obstacle that far along a lane closes it.
+constexpr float kLaneStep = 0.5f;
+constexpr float kLaneLookAhead = 30.0f;
+// The character is 1 unit wide; lanes keep a margin on both sides.
+constexpr float kBodyHalfWidth = 0.5f;
+constexpr float kLaneHalfWidth = 1.0f;
+constexpr float kYawTolerance = 2.0f;
+// The pan becomes a tap under 0.5 s and 0.05 of the screen: steering drags are held longer.
+constexpr float kMinDragSeconds = 0.6f;
+// The game ignores a second tap within 0.5 s of a jump.
+constexpr float kTapSpacing = 0.55f;
+constexpr float kMaxDragPixelsPerFrame = 240.0f;
+// A tap reaches the game two frames after it is decided (down, then up); look that far ahead and more.
+constexpr float kReactionSeconds = 0.08f;
+
+float SignedYaw(const Transform* t) {
+    float yaw = t->localEulerAngles().y;
+    if (yaw > 180.0f) yaw -= 360.0f;
+    return yaw;
+}
+}  // namespace
+
+void Autopilot::Update() {
+    Game* game = KVBehaviour::GAME.get();
+    if (!game) return;
+    const float now = Time::time();
+    if (game->state() != _seenState) {
+        _seenState = game->state();
+        _stateSince = now;
+        _pressed = false;
+        if (_finger != Finger::Up) Release();
+    }
+    switch (game->state()) {
+        case Game::States::Home:
+            AtHome(game);
+            break;
+        case Game::States::Playing: {
+            Player* player = KVBehaviour::PLAYER.get();
+            Character* character = player ? player->character.get() : nullptr;
+            if (character && character->isAlive()) WhilePlaying(character);
+            break;
+        }
+        case Game::States::Win:
+        case Game::States::Lose:
+            AfterLevel(game);
+            break;
+        default:
+            break;
+    }
+}
+
+bool Autopilot::TapButton(Component* screen, const char* name) {
+    if (!screen || !screen->gameObject()->activeInHierarchy()) return false;
+    Button* found = nullptr;
+    screen->gameObject()->VisitHierarchy(false, [&](const GameObject& go) {
+        if (go.name() == name) found = go.GetComponent<Button>();
+        return found == nullptr;
+    });
+    if (!found || !found->interactable) return false;
+    const RectTransform* rect = RectTransform::Of(found->gameObject());
+    if (!rect) return false;
+    Input::Touch().Tap(rect->GetWorldRect().center(), kFinger);
+    return true;
+}
+
+void Autopilot::AtHome(Game* game) {
+    if (_pressed || Time::time() - _stateSince < HOME_WAIT) return;
+    _pressed = true;
+    if (!TapButton(game->menuHome.get(), "bPlay")) game->SetState(Game::States::Playing);
+}
+
+void Autopilot::AfterLevel(Game* game) {
+    if (!goOn || _pressed || Time::time() - _stateSince < HOME_WAIT) return;
+    const bool won = game->state() == Game::States::Win;
+    if (!TapButton(won ? game->menuWin.get() : game->menuLose.get(), won ? "bNext" : "bRetry")) {
+        // The lose screen shows its retry button 2 s in; until the screens have their buttons, go home.
+        if (!won && Time::time() - _stateSince < 2.5f) return;
+        game->SetState(Game::States::Home);
+    }
+    _pressed = true;
+}
+
+void Autopilot::WhilePlaying(Character* character) {
+    const float now = Time::time();
+    if (_finger == Finger::Tapping) {
+        Input::Touch().Up(kFinger);
+        _finger = Finger::Up;
+        return;
+    }
+    if (_tapAfterRelease) {
+        _tapAfterRelease = false;
+        _fingerPos = Anchor();
+        Input::Touch().Down(kFinger, _fingerPos);
+        _finger = Finger::Tapping;
+        _lastTapAt = now;
+        ++_jumpTaps;
+        return;
+    }
+
+    const Transform* course = KVBehaviour::PLAYER->transform();
+    const glm::vec3 forward = course->forward();
+    const glm::vec3 feet = character->transform()->position();
+    float speed = character->runSpeed;
+    if (character->rb) {
+        const glm::vec3 v = character->rb->velocity();
+        speed = std::max(speed, std::sqrt(v.x * v.x + v.z * v.z));
+    }
+
+    if (now - _lastTapAt > kTapSpacing && Grounded(feet) &&
+        (GapAhead(feet, forward, speed) || ObstacleAhead(feet, forward, speed))) {
+        if (_finger == Finger::Steering) {
+            Release();
+            _tapAfterRelease = true;
+            return;
+        }
+        _fingerPos = Anchor();
+        Input::Touch().Down(kFinger, _fingerPos);
+        _finger = Finger::Tapping;
+        _lastTapAt = now;
+        ++_jumpTaps;
+        return;
+    }
+
+    // Aim at the clear lane nearest the middle of the ground ahead.
+    float middle = 0.0f, halfWidth = 0.0f;
+    if (CourseMiddle(feet, forward, middle, halfWidth)) {
+        _middleX = middle;
+        _halfWidth = halfWidth;
+    }
+    const float x = course->InverseTransformPoint(feet).x;
+    const float target = ChooseLane(feet, forward);
+    const float wantedYaw =
+        std::clamp(glm::degrees(std::atan2(target - x, kAimDistance)), -kMaxAimYaw, kMaxAimYaw);
+    const float yaw = SignedYaw(character->transform());
+    const float change = wantedYaw - yaw;
+
+    if (std::fabs(change) > kYawTolerance) {
+        Steer(change, now);
+    } else if (_finger == Finger::Steering && std::fabs(wantedYaw) < kYawTolerance &&
+               now - _fingerDownAt >= kMinDragSeconds) {
+        // On its lane: letting go turns the character straight ahead again.
+        Release();
+    }
+}
+
+float Autopilot::FreeDistance(const glm::vec3& feet, const glm::vec3& forward, float laneX,
+                              float halfWidth) const {
+    const Transform* course = KVBehaviour::PLAYER->transform();
+    const glm::vec3 right = course->right();
+    const float x = course->InverseTransformPoint(feet).x;
+    float free = kLaneLookAhead;
+    for (float side : {-halfWidth, 0.0f, halfWidth}) {
+        const glm::vec3 origin = feet + right * (laneX - x + side) + Vector3::up * 0.5f;
+        RaycastHit hit;
+        if (Physics::Raycast(origin, forward, hit, kLaneLookAhead, Physics::DefaultRaycastLayers,
+                             QueryTriggerInteraction::Ignore) &&
+            hit.collider->CompareTag("Obstacle"))
+            free = std::min(free, hit.distance);
+    }
+    return free;
+}
+
+float Autopilot::ChooseLane(const glm::vec3& feet, const glm::vec3& forward) const {
+    // The lane that stays clear of obstacles the longest; among equals the one nearest the middle.
+    const float reach = std::max(0.0f, _halfWidth - kLaneHalfWidth);
+    float best = _middleX, bestFree = -1.0f;
+    for (float offset = -reach; offset <= reach + 1e-3f; offset += kLaneStep) {
+        const float lane = _middleX + offset;
+        const float free = FreeDistance(feet, forward, lane, kLaneHalfWidth);
+        const bool better = free > bestFree + 0.5f ||
+                            (free > bestFree - 0.5f && std::fabs(offset) < std::fabs(best - _middleX));
+        if (better) {
+            best = lane;
+            bestFree = std::max(free, bestFree);
+        }
+    }
+    return best;
+}
+
+void Autopilot::Steer(float yawChange, float now) {
+    if (_finger == Finger::Up) {
+        _fingerPos = Anchor();
+        Input::Touch().Down(kFinger, _fingerPos);
+        _finger = Finger::Steering;
+        _fingerDownAt = now;
+        ++_drags;
+        return;
+    }
+    if (_finger != Finger::Steering) return;
+    // The game turns the yaw by min(1, frame time x 11) of the drag, in pixels of a 1248-wide screen
+    // measured against a 2688-high one.
+    const float w = static_cast<float>(Screen::width());
+    const float h = static_cast<float>(Screen::height());
+    const float f = std::min(1.0f, _frameTime * Player::SENSITIVITY_AB);
+    float pixels = yawChange / (f * w / 1248.0f) * (h / 2688.0f);
+    pixels = std::clamp(pixels, -kMaxDragPixelsPerFrame, kMaxDragPixelsPerFrame);
+    const float x = std::clamp(_fingerPos.x + pixels, 1.0f, w - 1.0f);
+    if (x == _fingerPos.x) {
+        // At the edge of the screen: lift the finger and take hold again from the middle.
+        Release();
+        return;
+    }
+    _fingerPos.x = x;
+    Input::Touch().Move(kFinger, _fingerPos);
+}
+
+void Autopilot::Release() {
+    Input::Touch().Up(kFinger);
+    _finger = Finger::Up;
+}
+
+glm::vec2 Autopilot::Anchor() const {
+    // The middle of the screen, away from the in-game buttons along the edges.
+    return {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.45f};
+}
+
+bool Autopilot::Grounded(const glm::vec3& feet) const {
+    return Physics::Raycast(feet + Vector3::up * 0.5f, -Vector3::up, 1.2f, Physics::DefaultRaycastLayers,
+                            QueryTriggerInteraction::Ignore);
+}
+
+bool Autopilot::CourseMiddle(const glm::vec3& feet, const glm::vec3& forward, float& middleX,
+                             float& halfWidth) const {
+    RaycastHit hit;
+    const glm::vec3 probe = feet + forward * kMiddleLookAhead + Vector3::up * 2.0f;
+    if (!Physics::Raycast(probe, -Vector3::up, hit, 6.0f, Physics::DefaultRaycastLayers,
+                          QueryTriggerInteraction::Ignore))
+        return false;
+    const Transform* course = KVBehaviour::PLAYER->transform();
+    const Bounds bounds = hit.collider->bounds();
+    middleX = course->InverseTransformPoint(bounds.center).x;
+    halfWidth = glm::dot(glm::abs(course->right()), bounds.extents);
+    return true;
+}
+
+bool Autopilot::GapAhead(const glm::vec3& feet, const glm::vec3& forward, float speed) const {
+    // Jump at the last moment before the edge, so the flight covers as much of the gap as it can.
+    const float lead = 1.0f + speed * kReactionSeconds;
+    const glm::vec3 probe = feet + forward * lead + Vector3::up * 1.0f;
+    return !Physics::Raycast(probe, -Vector3::up, 4.0f, Physics::DefaultRaycastLayers,
+                             QueryTriggerInteraction::Ignore);
+}
+
+bool Autopilot::ObstacleAhead(const glm::vec3& feet, const glm::vec3& forward, float speed) const {
+    // Jumping is the last resort, for an obstacle straight ahead that steering did not avoid: a jump rises
+    // fast enough to clear a wall met a third of a second after take-off.
+    const Transform* course = KVBehaviour::PLAYER->transform();
+    const float x = course->InverseTransformPoint(feet).x;
+    return FreeDistance(feet, forward, x, kBodyHalfWidth) < speed * (0.33f + kReactionSeconds);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Object.h"
+#include "game/flow/Game.h"
+
+class Character;
+
+/// Plays the game like a person holding the phone, through the simulated touch screen only: at Home it
+/// taps play, while Playing it drags sideways to steer toward the middle of the course and taps to jump
+/// before gaps and obstacles, and after a level it taps next (won) or retry (lost) when asked to go on.
+/// It reads the world (positions, ray casts ahead) only to decide. Where a screen has no such button
+/// yet, it sets the state that button would set.
+///
+/// Call `Update` once after every engine frame; the touches it queues reach the game from the next
+/// frame's input step on. `frameTime` is the frame time the caller will use, to size the drags.
+class Autopilot {
+public:
+    explicit Autopilot(float frameTime) : _frameTime(frameTime) {}
+
+    void Update();
+
+    /// Whether to leave the win or lose screen for the next level (false: stay there).
+    bool goOn = true;
+
+    /// Taps that were meant as jumps, and steering drags started, since the start.
+    int jumpTaps() const { return _jumpTaps; }
+    int drags() const { return _drags; }
+
+    /// Seconds a person looks at the home screen before tapping play.
+    static constexpr float HOME_WAIT = 1.0f;
+
+private:
+    enum class Finger { Up, Steering, Tapping };
+
+    void AtHome(Game* game);
+    void AfterLevel(Game* game);
+    /// Taps the active button of that name on `screen`; false when there is none.
+    bool TapButton(engine::Component* screen, const char* name);
+    void WhilePlaying(Character* character);
+    /// The sideways middle of the ground ahead, in the player's frame; false when there is none.
+    bool CourseMiddle(const glm::vec3& feet, const glm::vec3& forward, float& middleX,
+                      float& halfWidth) const;
+    /// How far along the course a strip `halfWidth` either side of the sideways position `laneX` is free
+    /// of obstacles (capped at the look-ahead).
+    float FreeDistance(const glm::vec3& feet, const glm::vec3& forward, float laneX, float halfWidth) const;
+    float ChooseLane(const glm::vec3& feet, const glm::vec3& forward) const;
+    bool GapAhead(const glm::vec3& feet, const glm::vec3& forward, float speed) const;
+    bool ObstacleAhead(const glm::vec3& feet, const glm::vec3& forward, float speed) const;
+    bool Grounded(const glm::vec3& feet) const;
+    void Steer(float yawChange, float now);
+    void Release();
+    glm::vec2 Anchor() const;
+
+    float _frameTime;
+    Game::States _seenState = Game::States::None;
+    float _stateSince = 0.0f;
+    bool _pressed = false;
+    Finger _finger = Finger::Up;
+    glm::vec2 _fingerPos{0.0f, 0.0f};
+    float _fingerDownAt = 0.0f;
+    float _lastTapAt = -10.0f;
+    bool _tapAfterRelease = false;
+    float _middleX = 0.0f;
+    float _halfWidth = 0.0f;
+    int _jumpTaps = 0;
+    int _drags = 0;
+};

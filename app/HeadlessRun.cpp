@@ -1,0 +1,101 @@
+#include "app/HeadlessRun.h"
+
+#include <cmath>
+
+#include "app/Autopilot.h"
+#include "engine/core/Object.h"
+#include "engine/core/Time.h"
+#include "game/character/Character.h"
+#include "game/player/Player.h"
+#include "game/progress/DataManager.h"
+
+using namespace engine;
+
+namespace {
+
+int SavedLevel() {
+    return KVBehaviour::DATAMANAGER ? KVBehaviour::DATAMANAGER->GetLevel() : 0;
+}
+
+// Stands in for the character selection of the home screen: at a Home where no screen spawned a new
+// character, spawn the selected template at the player's own pose.
+void SpawnIfNoneSelected(const Ref<Character>& beforeHome) {
+    Player* player = KVBehaviour::PLAYER.get();
+    if (!player || !player->CurrentCharacterPrefab) return;
+    if (player->character && player->character.get() != beforeHome.get()) return;
+    player->ReSpawnCharacter(player->CurrentCharacterPrefab.get(), player->transform(), false);
+}
+
+}  // namespace
+
+std::string ResultName(Game::States state) {
+    return ToString(state);
+}
+
+std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& options, std::FILE* out) {
+    std::vector<LevelResult> results;
+    Ref<Game> game = KVBehaviour::GAME;
+    if (!game) return results;
+
+    Autopilot pilot(options.frameTime);
+    LevelResult current;
+    bool playing = false;
+    bool homePending = false;
+    Ref<Character> beforeHome;
+    glm::vec3 lastPos(0.0f);
+    Ref<Character> tracked;
+
+    auto onChange = game->onStateChange.Add([&](Game::States state) {
+        std::fprintf(out, "%8.2f s  %-8s level %d\n", Time::time(), ToString(state), SavedLevel());
+        if (state == Game::States::Home) {
+            beforeHome = KVBehaviour::PLAYER ? KVBehaviour::PLAYER->character : Ref<Character>();
+            homePending = true;
+        } else if (state == Game::States::Playing && !playing) {
+            playing = true;
+            current = LevelResult{SavedLevel(), Game::States::Playing, Time::time(), 0.0f};
+            tracked.Reset();
+        } else if ((state == Game::States::Win || state == Game::States::Lose) && playing) {
+            playing = false;
+            current.result = state;
+            current.time = Time::time() - current.time;
+            results.push_back(current);
+            std::fprintf(out, "level %d: %s after %.2f s, %.1f units\n", current.level, ToString(state),
+                         current.time, current.distance);
+        }
+        std::fflush(out);
+    });
+    (void)onChange;
+
+    const float start = Time::time();
+    float levelStart = start;
+    while (!engine.quitRequested() && static_cast<int>(results.size()) < options.levels) {
+        engine.Frame(options.frameTime);
+        if (!game) break;
+        if (homePending) {
+            homePending = false;
+            SpawnIfNoneSelected(beforeHome);
+        }
+        if (playing) {
+            Character* c = KVBehaviour::PLAYER ? KVBehaviour::PLAYER->character.get() : nullptr;
+            if (c) {
+                const glm::vec3 p = c->transform()->position();
+                if (tracked.get() == c) current.distance += std::hypot(p.x - lastPos.x, p.z - lastPos.z);
+                tracked = c;
+                lastPos = p;
+            }
+        } else {
+            levelStart = Time::time();
+        }
+        if (playing && Time::time() - levelStart > options.maxLevelSeconds) {
+            current.time = Time::time() - current.time;
+            results.push_back(current);
+            std::fprintf(out, "level %d: still playing after %.0f s\n", current.level,
+                         options.maxLevelSeconds);
+            break;
+        }
+        pilot.goOn = static_cast<int>(results.size()) < options.levels;
+        pilot.Update();
+    }
+    if (game) game->onStateChange.Remove(onChange);
+    return results;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "game/flow/Game.h"
+
+/// How the headless game runs.
+struct HeadlessOptions {
+    /// Levels to play in a row.
+    int levels = 1;
+    /// Frame time, seconds.
+    float frameTime = 1.0f / 60.0f;
+    /// A level still running after this many seconds of game time ends the run as incomplete.
+    float maxLevelSeconds = 300.0f;
+};
+
+/// One played level.
+struct LevelResult {
+    int level = 0;
+    /// Win or Lose; Playing when the level ran out of time.
+    Game::States result = Game::States::None;
+    /// Seconds of game time from Playing to the result.
+    float time = 0.0f;
+    /// Ground the character covered, in world units.
+    float distance = 0.0f;
+};
+
+/// Plays the loaded game scene with the autopilot until `options.levels` levels ended (won or lost),
+/// printing a line to `out` at every state change and one summary line per level. Until the home screen
+/// picks a character, each Home spawns the player's selected character template at the player's pose, as
+/// the selection would. Returns the levels played; the run is complete when there are `options.levels`
+/// of them, none out of time.
+std::vector<LevelResult> PlayLevels(engine::Engine& engine, const HeadlessOptions& options, std::FILE* out);
+
+/// "Win", "Lose"...
+std::string ResultName(Game::States state);
