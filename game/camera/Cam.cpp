@@ -4,6 +4,8 @@
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
+#include "game/character/Character.h"
+#include "game/player/Player.h"
 
 using namespace engine;
 
@@ -63,6 +65,7 @@ void Cam::EnableVCam(bool enable) {
 }
 
 Transform* Cam::CharacterRagdoll() const {
-    // The player's character and its ragdoll root are not exposed by Player yet.
-    return nullptr;
+    Character* character = PLAYER ? PLAYER->character.get() : nullptr;
+    if (!character || !character->ragdollRoot) return nullptr;
+    return character->ragdollRoot->transform();
 }
