@@ -1,28 +1,26 @@
-// The game, headless: boots the services hub, loads the game scene and runs its frames, printing one
-// line per state change. Until the home screen has its play button, the run presses play itself after
-// a second at Home.
+// The game, headless: boots the services hub, loads the game scene and lets the autopilot play it
+// through the simulated touch screen, printing one line per state change and a summary per level.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "app/HeadlessRun.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Object.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Time.h"
 #include "game/flow/Game.h"
+#include "game/foundation/KVBehaviour.h"
 #include "game/progress/DataManager.h"
 #include "services/KVBootstrapper.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
 struct Options {
     std::filesystem::path dataDir;
-    float seconds = 30.0f;
+    HeadlessOptions run;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -31,10 +29,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(arg, "--data-dir") == 0 && hasValue) {
             options.dataDir = argv[++i];
-        } else if (std::strcmp(arg, "--seconds") == 0 && hasValue) {
-            options.seconds = std::strtof(argv[++i], nullptr);
+        } else if (std::strcmp(arg, "--levels") == 0 && hasValue) {
+            options.run.levels = std::atoi(argv[++i]);
+            if (options.run.levels < 1) return false;
+        } else if (std::strcmp(arg, "--max-level-seconds") == 0 && hasValue) {
+            options.run.maxLevelSeconds = std::strtof(argv[++i], nullptr);
+            if (!(options.run.maxLevelSeconds > 0.0f)) return false;
         } else {
-            std::fprintf(stderr, "usage: game [--data-dir DIR] [--seconds S]\n");
             return false;
         }
     }
@@ -45,7 +46,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!ParseOptions(argc, argv, options)) return 2;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: game [--levels N] [--data-dir DIR] [--max-level-seconds S]\n");
+        return 2;
+    }
 
     engine::EngineSettings settings;
     settings.dataDir = options.dataDir;
@@ -53,29 +57,20 @@ int main(int argc, char** argv) {
 
     KVBootstrapper::ExecuteKVManager();
     engine::SceneManager::LoadScene("Game");
-    engine::Ref<Game> game = KVBehaviour::GAME;
-    if (!game) {
+    if (!KVBehaviour::GAME) {
         std::fprintf(stderr, "game: the scene \"Game\" has no Game\n");
         return 1;
     }
-    game->onStateChange.Add([](Game::States state) {
-        std::printf("%7.2f s  %-7s level %d\n", engine::Time::time(), ToString(state),
-                    KVBehaviour::DATAMANAGER->GetLevel());
-        std::fflush(stdout);
-    });
 
-    bool pressedPlay = false;
-    while (engine::Time::time() < options.seconds && !engine.quitRequested()) {
-        engine.Frame(kFrame);
-        if (!game) return 1;
-        const Game::States state = game->state();
-        if (state == Game::States::Win || state == Game::States::Lose) break;
-        if (!pressedPlay && state == Game::States::Home && engine::Time::time() >= 1.0f) {
-            pressedPlay = true;
-            game->SetState(Game::States::Playing);
-        }
+    const std::vector<LevelResult> results = PlayLevels(engine, options.run, stdout);
+    int won = 0, lost = 0;
+    for (const LevelResult& r : results) {
+        if (r.result == Game::States::Win) ++won;
+        if (r.result == Game::States::Lose) ++lost;
     }
-    std::printf("ended %s after %.2f s at level %d\n", ToString(game->state()), engine::Time::time(),
-                KVBehaviour::DATAMANAGER->GetLevel());
-    return 0;
+    const bool complete = won + lost == options.run.levels;
+    std::printf("summary: %d of %d levels played, %d won, %d lost; saved level %d\n", won + lost,
+                options.run.levels, won, lost,
+                KVBehaviour::DATAMANAGER ? KVBehaviour::DATAMANAGER->GetLevel() : 0);
+    return complete ? 0 : 1;
 }
