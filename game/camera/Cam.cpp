@@ -1,5 +1,8 @@
 #include "game/camera/Cam.h"
 
+#include "game/character/Character.h"
+#include "game/player/Player.h"
+
 #include "engine/assets/Fields.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
@@ -63,6 +66,6 @@ void Cam::EnableVCam(bool enable) {
 }
 
 Transform* Cam::CharacterRagdoll() const {
-    // The player's character and its ragdoll root are not exposed by Player yet.
-    return nullptr;
+    Character* character = PLAYER ? PLAYER->character.get() : nullptr;
+    return character && character->ragdollRoot ? character->ragdollRoot->transform() : nullptr;
 }
