@@ -1,11 +1,12 @@
 #include "game/camera/Cam.h"
 
+#include "game/character/Character.h"
+#include "game/player/Player.h"
+
 #include "engine/assets/Fields.h"
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
-#include "game/character/Character.h"
-#include "game/player/Player.h"
 
 using namespace engine;
 
@@ -66,6 +67,5 @@ void Cam::EnableVCam(bool enable) {
 
 Transform* Cam::CharacterRagdoll() const {
     Character* character = PLAYER ? PLAYER->character.get() : nullptr;
-    if (!character || !character->ragdollRoot) return nullptr;
-    return character->ragdollRoot->transform();
+    return character && character->ragdollRoot ? character->ragdollRoot->transform() : nullptr;
 }

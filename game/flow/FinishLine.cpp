@@ -2,7 +2,7 @@
 
 #include "engine/assets/TypeRegistry.h"
 #include "engine/core/Transform.h"
-#include "game/flow/CharacterStandIn.h"
+#include "game/character/Character.h"
 #include "game/flow/Game.h"
 #include "game/player/Player.h"
 

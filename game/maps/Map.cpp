@@ -5,7 +5,7 @@
 #include "engine/assets/Fields.h"
 #include "engine/assets/TypeRegistry.h"
 #include "game/foundation/KVTool.h"
-#include "game/maps/SamuraiStandIn.h"
+#include "game/enemies/Samurai.h"
 
 using namespace engine;
 

@@ -2,11 +2,11 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-#include "game/flow/CharacterStandIn.h"
+#include "game/character/Character.h"
 #include "game/flow/FinishLine.h"
 #include "game/maps/Map.h"
 #include "game/maps/ResourcesManager.h"
-#include "game/maps/SamuraiStandIn.h"
+#include "game/enemies/Samurai.h"
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
 #include "services/KVBootstrapper.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "game/flow/CharacterStandIn.h"
+#include "game/character/Character.h"
 #include "game/flow/FinishLine.h"
 #include "game/flow/Game.h"
 #include "game/maps/Map.h"

@@ -5,7 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "game/camera/Cam.h"
-#include "game/flow/CharacterStandIn.h"
+#include "game/character/Character.h"
 #include "game/flow/Game.h"
 #include "game/maps/Map.h"
 #include "game/maps/ResourcesManager.h"

@@ -7,7 +7,7 @@
 #include "engine/core/Transform.h"
 #include "game/flow/Game.h"
 #include "game/maps/Map.h"
-#include "game/maps/SamuraiStandIn.h"
+#include "game/enemies/Samurai.h"
 #include "support/EngineTest.h"
 #include "support/FlowScene.h"
 

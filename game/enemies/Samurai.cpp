@@ -1,0 +1,19 @@
+#include "game/enemies/Samurai.h"
+
+#include "engine/assets/TypeRegistry.h"
+#include "engine/core/StaticReset.h"
+
+Samurai::SamuraiEvent Samurai::onSamuraiKilled;
+
+namespace {
+const engine::TypeRegistration<Samurai, ADamageable> kType{"Samurai"};
+engine::StaticReset g_reset([] { Samurai::onSamuraiKilled.RemoveAll(); });
+}  // namespace
+
+void Samurai::Kill() {
+    ADamageable::Kill();
+    if (_isDead) return;
+    _isDead = true;
+    SetHps(0.0f);
+    onSamuraiKilled.Invoke(this);
+}
