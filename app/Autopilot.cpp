@@ -118,11 +118,7 @@ void Autopilot::WhilePlaying(Character* character) {
     }
     if (_tapAfterRelease) {
         _tapAfterRelease = false;
-        _fingerPos = Anchor();
-        Input::Touch().Down(kFinger, _fingerPos);
-        _finger = Finger::Tapping;
-        _lastTapAt = now;
-        ++_jumpTaps;
+        StartTap(now);
         return;
     }
 
@@ -142,11 +138,7 @@ void Autopilot::WhilePlaying(Character* character) {
             _tapAfterRelease = true;
             return;
         }
-        _fingerPos = Anchor();
-        Input::Touch().Down(kFinger, _fingerPos);
-        _finger = Finger::Tapping;
-        _lastTapAt = now;
-        ++_jumpTaps;
+        StartTap(now);
         return;
     }
 
@@ -231,6 +223,15 @@ void Autopilot::Steer(float yawChange, float now) {
     }
     _fingerPos.x = x;
     Input::Touch().Move(kFinger, _fingerPos);
+}
+
+void Autopilot::StartTap(float now) {
+    // Down now, up at the next update: a one-frame touch that does not move.
+    _fingerPos = Anchor();
+    Input::Touch().Down(kFinger, _fingerPos);
+    _finger = Finger::Tapping;
+    _lastTapAt = now;
+    ++_jumpTaps;
 }
 
 void Autopilot::Release() {

@@ -50,6 +50,7 @@ private:
     bool ObstacleAhead(const glm::vec3& feet, const glm::vec3& forward, float speed) const;
     bool Grounded(const glm::vec3& feet) const;
     void Steer(float yawChange, float now);
+    void StartTap(float now);
     void Release();
     glm::vec2 Anchor() const;
 
