@@ -242,9 +242,20 @@ bool TreeBuilder::Resolve(const Json& value, RefField& field, std::string& error
         error = fmt::format("missing reference '{}': the object has no component the field can hold", ref);
         return false;
     }
-    const std::string_view typeName = std::string_view(ref).substr(hash + 1);
+    std::string_view typeName = std::string_view(ref).substr(hash + 1);
+    // "#Type:N" picks the N-th component of that type (0-based), for objects that carry several.
+    int index = 0;
+    if (size_t colon = typeName.find(':'); colon != std::string_view::npos) {
+        std::string_view digits = typeName.substr(colon + 1);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+            error = fmt::format("reference '{}': the component index must be a number", ref);
+            return false;
+        }
+        index = std::stoi(std::string(digits));
+        typeName = typeName.substr(0, colon);
+    }
     for (const auto& c : go->components()) {
-        if (!MatchesTypeName(*c, typeName)) continue;
+        if (!MatchesTypeName(*c, typeName) || index-- > 0) continue;
         if (!field.Set(c.get())) {
             error = fmt::format("reference '{}': a {} can't be stored in this field", ref, typeName);
             return false;

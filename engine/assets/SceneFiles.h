@@ -19,7 +19,7 @@
 //
 // Fields use the forms of JsonFields.h. A reference {"ref": "A/B#Type"} names an object of the same
 // file by its path of names (first match among siblings) and, after '#', a component by its registered
-// class name (or a base's); without '#' it names the object itself, or the first component on it that
+// class name (or a base's), "#Type:N" the N-th of them (0-based); without '#' it names the object itself, or the first component on it that
 // the field can hold. In a template, paths start below the root ("" is the root itself); in a scene
 // they start with a root's name. {"asset": "Abilities/Dash"} names a resource (see Resources.h).
 //

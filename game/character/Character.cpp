@@ -1,5 +1,7 @@
 #include "game/character/Character.h"
 
+#include "game/abilities/AbilityHolder.h"
+
 #include "engine/anim/Animator.h"
 #include "engine/assets/Fields.h"
 #include "engine/assets/TypeRegistry.h"
@@ -33,7 +35,8 @@ float RandomPitch() {
 
 void Character::Fields(FieldVisitor& f) {
     ADamageable::Fields(f);
-    // _primaryAbility and _secondaryAbility join this list with the AbilityHolder component.
+    f("_primaryAbility", _primaryAbility);
+    f("_secondaryAbility", _secondaryAbility);
     f("ragdollRoot", ragdollRoot);
     f("nickname", nickname);
     f("id", id);

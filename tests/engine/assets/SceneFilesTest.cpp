@@ -78,6 +78,14 @@ const BadCase kBadCases[] = {
      R"({"children": [{"name": "Hips", "components": [{"type": "AtEarly"}]}],
          "components": [{"type": "AtMover", "fields": {"bodies": [{"ref": "$/Hips#AtEarly"}]}}]})",
      {"field 'bodies[0]'", "can't be stored"}},
+    {"ComponentIndexPastTheLast",
+     R"({"children": [{"name": "Hips", "components": [{"type": "AtBody"}]}],
+         "components": [{"type": "AtMover", "fields": {"body": {"ref": "$/Hips#AtBody:1"}}}]})",
+     {"field 'body'", "no AtBody on that object"}},
+    {"ComponentIndexNotANumber",
+     R"({"children": [{"name": "Hips", "components": [{"type": "AtBody"}]}],
+         "components": [{"type": "AtMover", "fields": {"body": {"ref": "$/Hips#AtBody:x"}}}]})",
+     {"field 'body'", "index must be a number"}},
     {"MissingAsset",
      R"({"components": [{"type": "AtMover", "fields": {"config": {"asset": "Configs/None"}}}]})",
      {"field 'config'", "missing asset 'Configs/None'"}},
@@ -132,6 +140,18 @@ TEST_F(SceneFilesTest, BadSceneFilesLeaveTheSceneEmpty) {
             EXPECT_NE(error.find(Replace(Replace(m, "$/", "Bad/"), "@", "Bad")), std::string::npos)
                 << error << "\n  lacks: " << m;
     }
+}
+
+TEST_F(SceneFilesTest, IndexedReferencePicksOneOfSeveralComponentsOfAType) {
+    WriteResource("Twin.json", R"({"object": {"components": [
+        {"type": "AtBody", "fields": {"mass": 1}}, {"type": "AtBody", "fields": {"mass": 2}},
+        {"type": "AtMover", "fields": {"bodies": [{"ref": "#AtBody:1"}, {"ref": "#AtBody:0"}, {"ref": "#AtBody"}]}}]}})");
+    auto* mover = Resources::Load<AtMover>("Twin");
+    ASSERT_NE(mover, nullptr);
+    ASSERT_EQ(mover->bodies.size(), 3u);
+    EXPECT_EQ(mover->bodies[0]->mass, 2.0f);
+    EXPECT_EQ(mover->bodies[1]->mass, 1.0f);
+    EXPECT_EQ(mover->bodies[2]->mass, 1.0f);
 }
 
 TEST_F(SceneFilesTest, MissingSceneFileIsAnErrorNotACrash) {

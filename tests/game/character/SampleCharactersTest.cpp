@@ -16,6 +16,7 @@
 #include "engine/fx/Renderer.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/abilities/AbilityHolder.h"
 #include "game/character/Character.h"
 #include "game/character/CharacterSkin.h"
 #include "game/character/SoundCharacter.h"
@@ -127,6 +128,23 @@ TEST_F(SampleCharactersTest, EverySoundTheCharacterPlaysHasAClip) {
     for (int i = 1; i <= 4; ++i) names.push_back("SwordSwipe" + std::to_string(i));
     for (const std::string& name : names)
         EXPECT_NE(Resources::Load<AudioClip>("Sounds/Effects/" + name), nullptr) << name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SampleCharactersTest, EachCharacterBringsTwoAbilityHoldersOfItsOwn) {
+    for (Character* tpl : Templates()) {
+        SCOPED_TRACE(tpl->nickname);
+        ASSERT_TRUE(tpl->PrimaryAbility() && tpl->SecondaryAbility());
+        EXPECT_NE(tpl->PrimaryAbility(), tpl->SecondaryAbility());
+        EXPECT_TRUE(tpl->PrimaryAbility()->ability && tpl->SecondaryAbility()->ability);
+        Character* copy = Instantiate(tpl);
+        EXPECT_EQ(copy->PrimaryAbility()->gameObject(), copy->gameObject()) << "the copy points at its own holders";
+        EXPECT_EQ(copy->PrimaryAbility()->ability.get(), tpl->PrimaryAbility()->ability.get()) << "assets are shared";
+        EXPECT_NE(copy->PrimaryAbility(), copy->SecondaryAbility());
+    }
 }
 
 }  // namespace
