@@ -106,26 +106,23 @@ SoundElement* SoundManager::CreateElement(std::string_view soundName, const std:
     return element;
 }
 
-void SoundManager::PauseEffect(std::string_view soundName) {
+AudioSource* SoundManager::LoopingEffectSource(std::string_view soundName) {
     auto it = _effects.find(soundName);
-    if (it == _effects.end()) return;
+    if (it == _effects.end()) return nullptr;
     AudioSource* source = it->second ? it->second->audioSource.get() : nullptr;
     if (!source || !source->loop) {
         engine::Log::Error("[SOUNDMANAGER] EFFECT NOT FOUND OR NOT LOOPING {}", soundName);
-        return;
+        return nullptr;
     }
-    source->Pause();
+    return source;
+}
+
+void SoundManager::PauseEffect(std::string_view soundName) {
+    if (AudioSource* source = LoopingEffectSource(soundName)) source->Pause();
 }
 
 void SoundManager::UnPauseEffect(std::string_view soundName) {
-    auto it = _effects.find(soundName);
-    if (it == _effects.end()) return;
-    AudioSource* source = it->second ? it->second->audioSource.get() : nullptr;
-    if (!source || !source->loop) {
-        engine::Log::Error("[SOUNDMANAGER] EFFECT NOT FOUND OR NOT LOOPING {}", soundName);
-        return;
-    }
-    source->UnPause();
+    if (AudioSource* source = LoopingEffectSource(soundName)) source->UnPause();
 }
 
 void SoundManager::StopEffect(std::string_view soundName) {

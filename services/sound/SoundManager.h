@@ -89,6 +89,8 @@ public:
     engine::AudioSource* GetMusicAudiosource() const;
 
 private:
+    /// The looping effect playing under that name; logs and answers nullptr for one that is not looping.
+    engine::AudioSource* LoopingEffectSource(std::string_view soundName);
     engine::AudioSource* _PlayEffect(std::string_view soundName, const SoundEffectSetup& setup);
     SoundElement* CreateElement(std::string_view soundName, const std::string& entryKey);
     bool CanMusic() const;
