@@ -1,5 +1,7 @@
 #include "game/character/CharacterSkin.h"
 
+#include "engine/core/Log.h"
+
 #include "engine/assets/Fields.h"
 #include "engine/assets/TypeRegistry.h"
 
@@ -24,7 +26,14 @@ void CharacterSkin::SetMaterials(Skin* newSkin) {
 }
 
 void CharacterSkin::SetMaterial(const MaterialInRenderer& slot, Material* material) {
+    if (!slot.renderer) return;
     std::vector<Ref<Material>> materials = slot.renderer->sharedMaterials();
+    // Bad skin data must not write past the renderer's material list.
+    if (slot.materialIndex < 0 || static_cast<size_t>(slot.materialIndex) >= materials.size()) {
+        engine::Log::Error("CharacterSkin: no material {} on the renderer of '{}'", slot.materialIndex,
+                           slot.renderer->gameObject()->name());
+        return;
+    }
     materials[static_cast<size_t>(slot.materialIndex)] = material;
     slot.renderer->SetMaterials(materials);
 }

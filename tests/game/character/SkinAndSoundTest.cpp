@@ -62,6 +62,17 @@ TEST_F(SkinTest, SetMaterialsOnTheLiveCharacter) {
     }
 }
 
+TEST_F(SkinTest, ASlotPastTheRenderersMaterialsIsReportedNotWritten) {
+    Character* c = Spawn();
+    CharacterSkin* skins = c->GetComponent<CharacterSkin>();
+    Renderer* body = RendererAt(c, "Ragdoll/Hips/BodyMesh");
+    const size_t count = body->sharedMaterials().size();
+    skins->_materialInRendererPart1[0].materialIndex = 7;
+    skins->SetMaterials(skins->_skins[1].get());
+    EXPECT_EQ(body->sharedMaterials().size(), count);
+    EXPECT_EQ(logs().Count(LogLevel::Error, "no material 7"), 1);
+}
+
 class SoundTest : public kvtest::CharacterTest {
 protected:
     const AudioPlayRecord* Last() const {
