@@ -99,58 +99,50 @@ int Animator::FindParam(std::string_view name, AnimatorParameterType type) const
     return index;
 }
 
+Animator::Param* Animator::ParamFor(std::string_view name, AnimatorParameterType type) const {
+    const_cast<Animator*>(this)->EnsureBound();
+    int i = FindParam(name, type);
+    return i >= 0 ? const_cast<Param*>(&_params[static_cast<size_t>(i)]) : nullptr;
+}
+
 void Animator::SetTrigger(std::string_view name) {
-    EnsureBound();
-    int i = FindParam(name, AnimatorParameterType::Trigger);
-    if (i >= 0) _params[static_cast<size_t>(i)].b = true;
+    if (Param* p = ParamFor(name, AnimatorParameterType::Trigger)) p->b = true;
 }
 
 void Animator::ResetTrigger(std::string_view name) {
-    EnsureBound();
-    int i = FindParam(name, AnimatorParameterType::Trigger);
-    if (i >= 0) _params[static_cast<size_t>(i)].b = false;
+    if (Param* p = ParamFor(name, AnimatorParameterType::Trigger)) p->b = false;
 }
 
 bool Animator::GetTrigger(std::string_view name) const {
-    const_cast<Animator*>(this)->EnsureBound();
-    int i = FindParam(name, AnimatorParameterType::Trigger);
-    return i >= 0 && _params[static_cast<size_t>(i)].b;
+    const Param* p = ParamFor(name, AnimatorParameterType::Trigger);
+    return p && p->b;
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
-    EnsureBound();
-    int i = FindParam(name, AnimatorParameterType::Bool);
-    if (i >= 0) _params[static_cast<size_t>(i)].b = value;
+    if (Param* p = ParamFor(name, AnimatorParameterType::Bool)) p->b = value;
 }
 
 bool Animator::GetBool(std::string_view name) const {
-    const_cast<Animator*>(this)->EnsureBound();
-    int i = FindParam(name, AnimatorParameterType::Bool);
-    return i >= 0 && _params[static_cast<size_t>(i)].b;
+    const Param* p = ParamFor(name, AnimatorParameterType::Bool);
+    return p && p->b;
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
-    EnsureBound();
-    int i = FindParam(name, AnimatorParameterType::Float);
-    if (i >= 0) _params[static_cast<size_t>(i)].f = value;
+    if (Param* p = ParamFor(name, AnimatorParameterType::Float)) p->f = value;
 }
 
 float Animator::GetFloat(std::string_view name) const {
-    const_cast<Animator*>(this)->EnsureBound();
-    int i = FindParam(name, AnimatorParameterType::Float);
-    return i >= 0 ? _params[static_cast<size_t>(i)].f : 0.0f;
+    const Param* p = ParamFor(name, AnimatorParameterType::Float);
+    return p ? p->f : 0.0f;
 }
 
 void Animator::SetInteger(std::string_view name, int value) {
-    EnsureBound();
-    int i = FindParam(name, AnimatorParameterType::Int);
-    if (i >= 0) _params[static_cast<size_t>(i)].i = value;
+    if (Param* p = ParamFor(name, AnimatorParameterType::Int)) p->i = value;
 }
 
 int Animator::GetInteger(std::string_view name) const {
-    const_cast<Animator*>(this)->EnsureBound();
-    int i = FindParam(name, AnimatorParameterType::Int);
-    return i >= 0 ? _params[static_cast<size_t>(i)].i : 0;
+    const Param* p = ParamFor(name, AnimatorParameterType::Int);
+    return p ? p->i : 0;
 }
 
 void Animator::Play(std::string_view state, float normalizedTime) {

@@ -73,6 +73,8 @@ private:
 
     void EnsureBound();
     int FindParam(std::string_view name, AnimatorParameterType type) const;
+    /// The parameter of that name and type (binding the controller first), or nullptr after a warning.
+    Param* ParamFor(std::string_view name, AnimatorParameterType type) const;
     void WarnOnce(std::string_view kind, std::string_view name) const;
     void CallEvent(const std::string& function);
     void Enter(int state, float normalizedTime);
