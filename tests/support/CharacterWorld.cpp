@@ -1,5 +1,7 @@
 #include "support/CharacterWorld.h"
 
+#include "support/SceneBuilders.h"
+
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/AudioMixer.h"
@@ -21,45 +23,26 @@ using namespace engine;
 
 namespace kvtest {
 
-namespace {
-GameObject* Child(GameObject* parent, const std::string& name) {
-    GameObject* go = GameObject::CreateDetached(name);
-    go->transform()->SetParent(parent->transform(), false);
-    return go;
-}
-}  // namespace
-
 void CharacterTest::SetUp() {
     EngineTest::SetUp();
     KVBootstrapper::ExecuteKVManager();
 
     GameObject* gameRoot = GameObject::CreateDetached("Game");
     game = gameRoot->AddComponent<Game>();
-    GameObject* screens = Child(gameRoot, "Screens");
-    game->menuHome = Child(screens, "MenuHome")->AddComponent<AMenu>();
-    game->menuGame = Child(screens, "MenuGame")->AddComponent<AMenu>();
-    game->menuLose = Child(screens, "MenuLose")->AddComponent<AMenu>();
-    game->menuWin = Child(screens, "MenuWin")->AddComponent<AMenu>();
-    player = Child(gameRoot, "Player")->AddComponent<Player>();
+    AddPlaceholderScreens(game, gameRoot);
+    player = DetachedChild(gameRoot, "Player")->AddComponent<Player>();
 
     GameObject* dataRoot = GameObject::CreateDetached("DataManager");
     dataRoot->AddComponent<DataManager>();
 
     GameObject* mapTemplate = GameObject::CreateDetached("EmptyMap");
     Map* map = mapTemplate->AddComponent<Map>();
-    map->_checkpointContainer = Child(mapTemplate, "Checkpoints")->transform();
-    map->samuraiParent = Child(mapTemplate, "Samurais")->transform();
+    map->_checkpointContainer = DetachedChild(mapTemplate, "Checkpoints")->transform();
+    map->samuraiParent = DetachedChild(mapTemplate, "Samurais")->transform();
     GameObject* resourcesRoot = GameObject::CreateDetached("ResourcesManager");
     resourcesRoot->AddComponent<ResourcesManager>()->mapOrder.emplace_back(map);
 
-    GameObject* camRoot = GameObject::CreateDetached("Cam");
-    cam = camRoot->AddComponent<Cam>();
-    GameObject* cameraObject = Child(camRoot, "Main Camera");
-    cam->kvCamera = cameraObject->AddComponent<Camera>();
-    cameraObject->AddComponent<CameraBrain>();
-    cam->vcam = Child(camRoot, "VCam")->AddComponent<VirtualCamera>();
-    cam->deadCam = Child(camRoot, "DeadCam")->AddComponent<VirtualCamera>();
-    cam->camTarget = Child(camRoot, "CamTarget")->transform();
+    GameObject* camRoot = BuildCamRig(cam);
 
     Scene& scene = SceneManager::GetActiveScene();
     for (GameObject* root : {gameRoot, dataRoot, resourcesRoot, camRoot}) root->AttachToScene(scene);

@@ -1,5 +1,7 @@
 #include "support/FlowScene.h"
 
+#include "support/SceneBuilders.h"
+
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "game/character/Character.h"
@@ -28,25 +30,16 @@ void RecordingMenu::Hide() {
     if (log) log->push_back(gameObject()->name() + ".Hide");
 }
 
-namespace {
-GameObject* Child(GameObject* parent, const std::string& name, const glm::vec3& position = glm::vec3(0.0f)) {
-    GameObject* go = GameObject::CreateDetached(name);
-    go->transform()->SetParent(parent->transform(), false);
-    go->transform()->SetLocalPosition(position);
-    return go;
-}
-}  // namespace
-
 GameObject* MakeMapTemplate(const std::string& name, const std::vector<float>& checkpointZ) {
     GameObject* root = GameObject::CreateDetached(name);
     Map* map = root->AddComponent<Map>();
-    GameObject* checkpoints = Child(root, "Checkpoints");
+    GameObject* checkpoints = DetachedChild(root, "Checkpoints");
     for (size_t i = 0; i < checkpointZ.size(); ++i)
-        Child(checkpoints, "Checkpoint" + std::to_string(i), glm::vec3(0.0f, 0.0f, checkpointZ[i]));
-    GameObject* samurais = Child(root, "Samurais");
-    GameObject* block = Child(Child(root, "Hard"), "Block");
-    GameObject* helper = Child(Child(root, "Easy"), "Helper");
-    Child(root, "FinishLine", glm::vec3(0.0f, 0.0f, 100.0f))->AddComponent<FinishLine>();
+        DetachedChild(checkpoints, "Checkpoint" + std::to_string(i), glm::vec3(0.0f, 0.0f, checkpointZ[i]));
+    GameObject* samurais = DetachedChild(root, "Samurais");
+    GameObject* block = DetachedChild(DetachedChild(root, "Hard"), "Block");
+    GameObject* helper = DetachedChild(DetachedChild(root, "Easy"), "Helper");
+    DetachedChild(root, "FinishLine", glm::vec3(0.0f, 0.0f, 100.0f))->AddComponent<FinishLine>();
     map->_checkpointContainer = checkpoints->transform();
     map->samuraiParent = samurais->transform();
     map->_objectsToHide = {Ref<GameObject>(block), Ref<GameObject>()};
@@ -64,9 +57,9 @@ void BuildFlowScene(FlowScene& scene, int mapCount, int ignoreFirstMapRandom) {
 
     GameObject* gameRoot = GameObject::CreateDetached("Game");
     scene.game = gameRoot->AddComponent<Game>();
-    GameObject* screens = Child(gameRoot, "Screens");
+    GameObject* screens = DetachedChild(gameRoot, "Screens");
     auto screen = [&](const char* name) {
-        auto* menu = Child(screens, name)->AddComponent<RecordingMenu>();
+        auto* menu = DetachedChild(screens, name)->AddComponent<RecordingMenu>();
         menu->log = &scene.log;
         return menu;
     };
@@ -78,7 +71,7 @@ void BuildFlowScene(FlowScene& scene, int mapCount, int ignoreFirstMapRandom) {
     scene.game->menuGame = scene.menuGame;
     scene.game->menuLose = scene.menuLose;
     scene.game->menuWin = scene.menuWin;
-    scene.player = Child(gameRoot, "Player")->AddComponent<Player>();
+    scene.player = DetachedChild(gameRoot, "Player")->AddComponent<Player>();
 
     GameObject* dataRoot = GameObject::CreateDetached("DataManager");
     scene.data = dataRoot->AddComponent<DataManager>();
@@ -111,7 +104,7 @@ Character* SpawnStandInCharacter(Player* player, const glm::vec3& position) {
 }
 
 Samurai* AddSamurai(Transform* parent, const std::string& name) {
-    return Child(parent->gameObject(), name)->AddComponent<Samurai>();
+    return DetachedChild(parent->gameObject(), name)->AddComponent<Samurai>();
 }
 
 int HubGameStarts() {

@@ -1,5 +1,7 @@
 #include "support/PlayerWorld.h"
 
+#include "support/SceneBuilders.h"
+
 #include <cmath>
 #include <vector>
 
@@ -24,15 +26,6 @@ using namespace engine;
 
 namespace kvtest {
 
-namespace {
-GameObject* Child(GameObject* parent, const std::string& name, const glm::vec3& position = glm::vec3(0.0f)) {
-    GameObject* go = GameObject::CreateDetached(name);
-    go->transform()->SetParent(parent->transform(), false);
-    go->transform()->SetLocalPosition(position);
-    return go;
-}
-}  // namespace
-
 void PlayerTest::SetUp() {
     EngineTest::SetUp();
     if (buildInSetUp) {
@@ -47,44 +40,33 @@ void PlayerTest::BuildScene() {
 
     GameObject* gameRoot = GameObject::CreateDetached("Game");
     game = gameRoot->AddComponent<Game>();
-    GameObject* screens = Child(gameRoot, "Screens");
-    game->menuHome = Child(screens, "MenuHome")->AddComponent<AMenu>();
-    game->menuGame = Child(screens, "MenuGame")->AddComponent<AMenu>();
-    game->menuLose = Child(screens, "MenuLose")->AddComponent<AMenu>();
-    game->menuWin = Child(screens, "MenuWin")->AddComponent<AMenu>();
-    GameObject* playerObject = Child(gameRoot, "Player");
+    AddPlaceholderScreens(game, gameRoot);
+    GameObject* playerObject = DetachedChild(gameRoot, "Player");
     player = playerObject->AddComponent<Player>();
     pan = playerObject->AddComponent<PanController>();
-    GameObject* smokeObject = Child(playerObject, "Smoke");
+    GameObject* smokeObject = DetachedChild(playerObject, "Smoke");
     smoke = smokeObject->AddComponent<ParticleSystem>();
     smoke->playOnAwake = false;
     player->fxSmoke = smoke;
     player->CurrentCharacterPrefab = Resources::Load<Character>("Characters/Ninja");
-    spawnPoint = Child(gameRoot, "CharacterSpawn")->transform();
+    spawnPoint = DetachedChild(gameRoot, "CharacterSpawn")->transform();
 
     GameObject* dataRoot = GameObject::CreateDetached("DataManager");
     data = dataRoot->AddComponent<DataManager>();
 
     GameObject* mapTemplate = GameObject::CreateDetached("FlatMap");
     Map* map = mapTemplate->AddComponent<Map>();
-    GameObject* checkpoints = Child(mapTemplate, "Checkpoints");
+    GameObject* checkpoints = DetachedChild(mapTemplate, "Checkpoints");
     map->_checkpointContainer = checkpoints->transform();
-    Child(checkpoints, "Checkpoint0", glm::vec3(0.0f));
-    Child(checkpoints, "Checkpoint1", glm::vec3(3.0f, 4.0f, 60.0f));
-    map->samuraiParent = Child(mapTemplate, "Samurais")->transform();
-    GameObject* ground = Child(mapTemplate, "Ground", glm::vec3(0.0f, -1.0f, 150.0f));
+    DetachedChild(checkpoints, "Checkpoint0", glm::vec3(0.0f));
+    DetachedChild(checkpoints, "Checkpoint1", glm::vec3(3.0f, 4.0f, 60.0f));
+    map->samuraiParent = DetachedChild(mapTemplate, "Samurais")->transform();
+    GameObject* ground = DetachedChild(mapTemplate, "Ground", glm::vec3(0.0f, -1.0f, 150.0f));
     ground->AddComponent<BoxCollider>()->SetSize(glm::vec3(40.0f, 2.0f, 400.0f));
     GameObject* resourcesRoot = GameObject::CreateDetached("ResourcesManager");
     resourcesRoot->AddComponent<ResourcesManager>()->mapOrder.emplace_back(map);
 
-    GameObject* camRoot = GameObject::CreateDetached("Cam");
-    cam = camRoot->AddComponent<Cam>();
-    GameObject* cameraObject = Child(camRoot, "Main Camera");
-    cam->kvCamera = cameraObject->AddComponent<Camera>();
-    cameraObject->AddComponent<CameraBrain>();
-    cam->vcam = Child(camRoot, "VCam")->AddComponent<VirtualCamera>();
-    cam->deadCam = Child(camRoot, "DeadCam")->AddComponent<VirtualCamera>();
-    cam->camTarget = Child(camRoot, "CamTarget", glm::vec3(0.0f, 1.0f, -2.0f))->transform();
+    GameObject* camRoot = BuildCamRig(cam, glm::vec3(0.0f, 1.0f, -2.0f));
 
     GameObject* weaponsRoot = GameObject::CreateDetached("WeaponManager");
     weapons = weaponsRoot->AddComponent<WeaponManager>();
