@@ -33,6 +33,8 @@ KVManager* ServicesTest::StartHub() {
     engine::Transform* tenjinObject = original->transform()->Find("MmpManager/TenjinManager");
     if (mmpObject && tenjinObject && !tenjinObject->gameObject()->GetComponent<RecordingTenjin>()) {
         auto* recorder = tenjinObject->gameObject()->AddComponent<RecordingTenjin>();
+        if (auto* shipped = tenjinObject->gameObject()->GetComponent<TenjinManager>())
+            recorder->API_KEY = shipped->API_KEY;
         mmpObject->gameObject()->GetComponent<MmpManager>()->tenjinManager = recorder;
     }
     KVBootstrapper::ExecuteKVManager();
@@ -43,6 +45,15 @@ const std::vector<std::string>& ServicesTest::attributionEvents() const {
     if (!hub() || !hub()->mmpManager()) return kNoEvents;
     auto* recorder = dynamic_cast<RecordingTenjin*>(hub()->mmpManager()->tenjinManager.get());
     return recorder ? recorder->sent : kNoEvents;
+}
+
+}  // namespace kvtest
+
+namespace kvtest {
+
+engine::AttributionClient* ServicesTest::attributionSdk() const {
+    if (!hub() || !hub()->mmpManager() || !hub()->mmpManager()->tenjinManager) return nullptr;
+    return hub()->mmpManager()->tenjinManager->sdk();
 }
 
 }  // namespace kvtest
