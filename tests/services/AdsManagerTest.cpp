@@ -29,7 +29,7 @@ constexpr const char* kRollUpKey = "REWARDEDStandInNetworkUS";
 
 /// What a screen's rewarded callback saw when it ran.
 struct Answer {
-    bool called = false;
+    int called = 0;
     bool rewarded = false;
     float timeScale = -1.0f;
     bool musicPlaying = false;
@@ -61,7 +61,7 @@ protected:
     /// Asks for an advert; the callback notes what it saw.
     bool Show(Answer& answer) {
         return ads().ShowRewarded([this, &answer](bool rewarded) {
-            answer.called = true;
+            if (answer.called++) return;  // a second call is a fault; the first one's view is kept
             answer.rewarded = rewarded;
             answer.timeScale = Time::timeScale();
             answer.musicPlaying = MusicPlaying();
@@ -71,7 +71,7 @@ protected:
     /// Runs frames until the callback ran (bounded).
     void WaitForAnswer(const Answer& answer, float seconds = 10.0f) {
         for (int i = 0; i < static_cast<int>(seconds / 0.02f) && !answer.called; ++i) Frame();
-        ASSERT_TRUE(answer.called);
+        ASSERT_EQ(answer.called, 1);
     }
     /// Shows one advert to its end and waits for the next to load.
     void WatchOne() {
@@ -101,7 +101,7 @@ TEST_F(AdsManagerTest, NoAdvertAnswersFalseInsideTheCall) {
         Answer answer;
         EXPECT_FALSE(ads().IsRewardedAdReady());
         EXPECT_FALSE(Show(answer));
-        EXPECT_TRUE(answer.called) << "answered before the call returns";
+        EXPECT_EQ(answer.called, 1) << "answered before the call returns";
         EXPECT_FALSE(answer.rewarded);
         EXPECT_TRUE(MusicPlaying());
         EXPECT_FLOAT_EQ(Time::timeScale(), 0.7f);
@@ -198,10 +198,8 @@ TEST_F(AdsManagerTest, AFailedDisplayAnswersFalseResumesTheMusicAndLoadsAgain) {
     EXPECT_EQ(session().EventCount("rewarded_show"), 0);
     EXPECT_EQ(Calls("AdMediation", "LoadRewardedAd"), 2);
 
-    // The callback is answered once: nothing later calls it again.
-    answer = Answer{};
     Seconds(3.0f);
-    EXPECT_FALSE(answer.called);
+    EXPECT_EQ(answer.called, 1) << "answered once";
 }
 
 TEST_F(AdsManagerTest, TinyRevenuesAreRolledUpAcrossRunsAndReportedTogether) {
