@@ -26,3 +26,7 @@ void TenjinManager::Init() {
 void TenjinManager::SendEvent(std::string_view eventName) {
     if (_tenjin) _tenjin->SendEvent(std::string(eventName));
 }
+
+void TenjinManager::OnApplicationPause(bool paused) {
+    if (!paused) Init();
+}

@@ -25,6 +25,8 @@ public:
     /// Starts the attribution SDK once: instance, customer id, connect, advert revenue subscription.
     void Init() override;
     void SendEvent(std::string_view eventName) override;
+    /// A resume starts the SDK again, which does nothing once it runs.
+    void OnApplicationPause(bool paused) override;
 
     /// The SDK instance, empty before `Init`.
     engine::AttributionClient* sdk() const { return _tenjin.get(); }

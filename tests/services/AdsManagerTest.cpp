@@ -368,6 +368,28 @@ TEST_F(AdsManagerTest, RewardedMilestonesAtTwoFiveAndSevenDisplayedReachTheAttri
     EXPECT_EQ(session().EventCount("rewarded_show"), 8);
 }
 
+TEST_F(AdsManagerTest, TheMediationSdkIsGivenTheDeviceAndTheLogSwitch) {
+    struct Case {
+        const char* name;
+        int activeLogs;
+        bool verbose;
+        const char* disableAllLogs;
+    };
+    const Case cases[] = {{"quiet", 3, false, "true"}, {"verbose", 4, true, "false"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartEngine();
+        UseTestBuild();
+        config().activeLogs = static_cast<KVConfig::KVLogCategories>(c.activeLogs);
+        StartHub();
+        AdMediationSdk& sdk = AdMediationSdk::Get();
+        EXPECT_EQ(sdk.userId(), Platform::deviceUniqueIdentifier());
+        EXPECT_EQ(sdk.verboseLogging(), c.verbose);
+        EXPECT_EQ(sdk.extraParameters().at("disable_all_logs"), c.disableAllLogs);
+        EXPECT_EQ(Calls("AdMediation", "InitializeSdk"), 1);
+    }
+}
+
 class AttributionStartTest : public kvtest::ServicesTest, public ::testing::WithParamInterface<int> {};
 
 // The ad SDK's initialisation starts the attribution layer, which sends the 20th launch's event.
@@ -392,6 +414,8 @@ TEST_P(AttributionStartTest, TheAdSdkStartsTheAttributionLayer) {
     EXPECT_EQ(sdk->events(), expected);
 
     services->mmpManager()->tenjinManager->Init();
+    engine().SetApplicationPaused(true);
+    engine().SetApplicationPaused(false);
     EXPECT_EQ(SdkLog::Get().Count("Attribution", "GetInstance"), 1) << "the SDK starts once per run";
     EXPECT_EQ(sdk->connects(), 1);
 }

@@ -25,16 +25,19 @@ void ServicesTest::UseTestBuild() {
 }
 
 KVManager* ServicesTest::StartHub() {
-    // Patch the template of this run: its attribution slot points at a recorder on the same child.
+    // Patch the template of this run: the recorder takes the shipped attribution manager's place.
     engine::GameObject* original = engine::Resources::Load<engine::GameObject>("KVManager");
     EXPECT_NE(original, nullptr);
     if (!original) return nullptr;
     engine::Transform* mmpObject = original->transform()->Find("MmpManager");
     engine::Transform* tenjinObject = original->transform()->Find("MmpManager/TenjinManager");
     if (mmpObject && tenjinObject && !tenjinObject->gameObject()->GetComponent<RecordingTenjin>()) {
+        auto* shipped = tenjinObject->gameObject()->GetComponent<TenjinManager>();
         auto* recorder = tenjinObject->gameObject()->AddComponent<RecordingTenjin>();
-        if (auto* shipped = tenjinObject->gameObject()->GetComponent<TenjinManager>())
+        if (shipped) {
             recorder->API_KEY = shipped->API_KEY;
+            engine::Object::DestroyImmediate(shipped);
+        }
         mmpObject->gameObject()->GetComponent<MmpManager>()->tenjinManager = recorder;
     }
     KVBootstrapper::ExecuteKVManager();
