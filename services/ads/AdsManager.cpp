@@ -148,14 +148,15 @@ bool AdsManager::IsRewardedAdReady() const {
 }
 
 bool AdsManager::ShowRewarded(std::function<void(bool)> action) {
-    aRewarded = action;
     if (IsRewardedAdReady()) {
+        aRewarded = std::move(action);
         PauseMusic();
         _finishRewarded = false;
         Mediation().ShowRewardedAd(KVMANAGER->kvConfig->AndroidRewarded);
         return true;
     }
-    aRewarded = nullptr;  // answered here: no later callback may call it a second time
+    // Answered here and not kept: the caller of an advert still on screen keeps its own answer, and this
+    // one is never called a second time.
     if (action) action(false);
     return false;
 }

@@ -155,6 +155,20 @@ TEST_F(AdsManagerTest, AnEarnedRewardFreezesTheGameUntilTheAdvertClosesOnItsOwnC
     WaitUntilReady();
 }
 
+TEST_F(AdsManagerTest, AskingAgainWhileAnAdvertShowsLeavesItsCallerTheReward) {
+    StartWithAnAdvertReady();
+    Answer first, second;
+    ASSERT_TRUE(Show(first));
+    Seconds(0.3f);
+    ASSERT_TRUE(ads().rewardedVisible());
+    EXPECT_FALSE(Show(second));
+    EXPECT_EQ(second.called, 1);
+    EXPECT_FALSE(second.rewarded);
+    WaitForAnswer(first);
+    EXPECT_TRUE(first.rewarded);
+    EXPECT_EQ(second.called, 1) << "the second caller is answered once";
+}
+
 TEST_F(AdsManagerTest, AnAdvertClosedEarlyAnswersFalseWithTheGameUnfrozen) {
     struct Case {
         const char* name;
