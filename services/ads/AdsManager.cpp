@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"

@@ -1,7 +1,7 @@
 #include "services/bridges/TenjinManager.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/sdk/Attribution.h"
 #include "services/KVManager.h"
 #include "services/analytics/RequestManager.h"

@@ -9,7 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/sdk/SdkLog.h"
 #include "game/foundation/ADataManager.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 #include "services/KVBootstrapper.h"
 #include "services/KVManager.h"
 #include "services/bridges/MmpManager.h"
