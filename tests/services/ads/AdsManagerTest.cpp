@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
@@ -13,6 +14,7 @@
 #include "engine/sdk/Attribution.h"
 #include "engine/sdk/HeaderBidding.h"
 #include "engine/sdk/SdkLog.h"
+#include "engine/sdk/SdkSettings.h"
 #include "game/foundation/ADataManager.h"
 #include "services/ads/AdsManager.h"
 #include "services/analytics/AnalyticsManager.h"
@@ -106,6 +108,38 @@ TEST_F(AdsManagerTest, NoAdvertAnswersFalseInsideTheCall) {
         EXPECT_TRUE(MusicPlaying());
         EXPECT_FLOAT_EQ(Time::timeScale(), 0.7f);
         EXPECT_EQ(Calls("AdMediation", "ShowRewardedAd"), 0);
+    }
+}
+
+// What a settings file can script, as the game reads it: each advert path and the revenue it reports.
+TEST_F(AdsManagerTest, TheSdkSettingsFileScriptsEveryRewardedPath) {
+    struct Case {
+        const char* json;
+        bool shown;
+        bool rewarded;
+        int impressions;
+    };
+    const Case cases[] = {
+        {R"({"adMediation": {"fill": false}})", false, false, 0},
+        {R"({"adMediation": {"loadFailures": 1, "revenue": 0.5}})", true, true, 1},
+        {R"({"adMediation": {"rewardEarned": false}})", true, false, 1},
+        {R"({"adMediation": {"displayFails": true}})", true, false, 0},
+        {R"({"adMediation": {"revenues": [0.00005]}, "headerBidding": {"bidSucceeds": false}})", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        RestartEngine();
+        SdkSettings settings;
+        std::string error;
+        ASSERT_TRUE(SdkSettingsFromJson(nlohmann::json::parse(c.json), settings, error)) << error;
+        ApplySdkSettings(settings);
+        StartHub();
+        Seconds(4.5f);  // a failed first load is tried again 2 s later
+        Answer answer;
+        EXPECT_EQ(Show(answer), c.shown);
+        WaitForAnswer(answer);
+        EXPECT_EQ(answer.rewarded, c.rewarded);
+        EXPECT_EQ(AnalyticsSdk::Get().Count("ad_impression"), c.impressions);
     }
 }
 
