@@ -7,7 +7,8 @@
 #include "game/maps/Map.h"
 #include "game/maps/ResourcesManager.h"
 #include "game/progress/DataManager.h"
-#include "menus/AMenu.h"
+#include "menus/screens/AMenu.h"
+#include "menus/screens/MenuGame.h"
 #include "services/KVManager.h"
 #include "services/sound/SoundManager.h"
 
