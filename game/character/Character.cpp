@@ -3,10 +3,10 @@
 #include "game/abilities/AbilityHolder.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
