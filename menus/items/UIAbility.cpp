@@ -1,5 +1,6 @@
 #include "menus/items/UIAbility.h"
 
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Graphic.h"

@@ -1,5 +1,6 @@
 #include "menus/screens/AbilityHud.h"
 
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/abilities/AbilityHolder.h"

@@ -1,5 +1,6 @@
 #include "menus/screens/MenuGame.h"
 
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"

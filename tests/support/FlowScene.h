@@ -9,7 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "game/flow/Game.h"
-#include "menus/screens/AMenu.h"
+#include "menus/screens/MenuGame.h"
 
 class Character;
 class DataManager;
@@ -21,7 +21,8 @@ class Samurai;
 namespace kvtest {
 
 /// A screen that writes "<name>.Display" and "<name>.Hide" into a shared log.
-class RecordingMenu : public AMenu {
+/// An in-game display without content, so it can stand in for any of the four screens.
+class RecordingMenu : public MenuGame {
 public:
     std::vector<std::string>* log = nullptr;
     /// Runs at the end of each Display.

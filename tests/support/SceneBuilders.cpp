@@ -3,7 +3,7 @@
 #include "engine/camera/Camera.h"
 #include "game/camera/Cam.h"
 #include "game/flow/Game.h"
-#include "menus/screens/AMenu.h"
+#include "menus/screens/MenuGame.h"
 
 using namespace engine;
 
@@ -31,7 +31,7 @@ GameObject* BuildCamRig(Cam*& cam, const glm::vec3& targetPosition) {
 void AddPlaceholderScreens(Game* game, GameObject* gameRoot) {
     GameObject* screens = DetachedChild(gameRoot, "Screens");
     game->menuHome = DetachedChild(screens, "MenuHome")->AddComponent<AMenu>();
-    game->menuGame = DetachedChild(screens, "MenuGame")->AddComponent<AMenu>();
+    game->menuGame = DetachedChild(screens, "MenuGame")->AddComponent<MenuGame>();
     game->menuLose = DetachedChild(screens, "MenuLose")->AddComponent<AMenu>();
     game->menuWin = DetachedChild(screens, "MenuWin")->AddComponent<AMenu>();
 }
