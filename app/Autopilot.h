@@ -70,7 +70,7 @@ private:
     bool _tapAfterRelease = false;
     float _middleX = 0.0f;
     float _halfWidth = 0.0f;
-    float _lastAbilityAt = 0.0f;
+    float _lastAbilityAt = -100.0f;
     int _nextAbility = 0;
     int _abilityTaps = 0;
     int _jumpTaps = 0;

@@ -35,6 +35,7 @@ protected:
         player = KVBehaviour::PLAYER.get();
         Frame();
         Spawn();
+        player->character->speedBase = player->character->runSpeed = 0.0f;
         game->SetState(Game::States::Playing);
         Seconds(0.3f);
         hud = game->menuGame->abilityHud.get();
@@ -44,6 +45,7 @@ protected:
     Character* Spawn() {
         player->ReSpawnCharacter(player->CurrentCharacterPrefab.get(), player->transform(), false);
         Frame();
+        player->character->speedBase = player->character->runSpeed = 0.0f;
         return player->character.get();
     }
     UIAbility& primary() const { return *hud->bPrimaryAbility; }
@@ -94,9 +96,12 @@ TEST_F(AbilityHudTest, TheHalfCooldownPerkStartsTheCooldownOverlayAtHalf) {
 
 TEST_F(AbilityHudTest, APhaseOfZeroLengthFillsZeroNotNaN) {
     AbilityHolder* holder = player->character->PrimaryAbility();
+    // The one frame an ability without cooldown spends InCooldown, held still.
     holder->ability->cooldownTime = 0.0f;
     holder->abilityState = AbilityHolder::AbilityState::InCooldown;
+    holder->SetEnabled(false);
     Frame();
+    ASSERT_TRUE(primary().iCooldown->gameObject()->activeSelf());
     const float fill = primary().iCooldown->fillAmount();
     EXPECT_FALSE(std::isnan(fill));
     EXPECT_EQ(fill, 0.0f);

@@ -5,12 +5,15 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/sdk/AdMediation.h"
 #include "engine/ui/Selectable.h"
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
 #include "game/player/Player.h"
 #include "menus/screens/MenuGame.h"
 #include "services/KVBootstrapper.h"
+#include "services/KVManager.h"
+#include "services/ads/AdsManager.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -37,7 +40,9 @@ protected:
         jumpTries = character->OnTryJump.Add([this] { ++tries; });
     }
 
+    // The character stays where it spawned, so that the level lasts as long as a test needs.
     void Play() {
+        character->speedBase = character->runSpeed = 0.0f;
         game->SetState(Game::States::Playing);
         Frame();
     }
@@ -160,14 +165,35 @@ TEST_F(MenuGameTest, TheSecondChanceBannerOutlivesTheHiddenScreen) {
     EXPECT_FALSE(menu->secondChanceFeedback->activeSelf());
 }
 
-TEST_F(MenuGameTest, ASkipWithoutAnAdvertLeavesTheLevelRunning) {
-    Play();
-    Seconds(MenuGame::SKIP_DELAY + 1.0f);
-    ASSERT_TRUE(SkipShown());
-    menu->bSkip->Click();
-    Frames(10);
-    EXPECT_EQ(game->state(), Game::States::Playing);
-    EXPECT_TRUE(SkipShown());
+// The skip button's advert: no advert, one closed early, one watched to its reward.
+TEST_F(MenuGameTest, TheSkipWinsOnlyWithTheRewardOfAWatchedAdvert) {
+    struct Case {
+        const char* name;
+        bool fill;
+        bool rewardEarned;
+        Game::States after;
+    };
+    for (const Case& c : {Case{"no advert", false, false, Game::States::Playing},
+                          Case{"closed early", true, false, Game::States::Playing},
+                          Case{"watched", true, true, Game::States::Win}}) {
+        SCOPED_TRACE(c.name);
+        AdMediationSettings& ads = AdMediationSdk::Get().settings;
+        ads.fill = c.fill;
+        ads.rewardEarned = c.rewardEarned;
+        if (game->state() != Game::States::Home) game->SetState(Game::States::Home);
+        Frame();
+        Play();
+        Seconds(MenuGame::SKIP_DELAY + 1.0f);
+        ASSERT_TRUE(SkipShown());
+        EXPECT_EQ(KVBehaviour::KVMANAGER->adsManager()->IsRewardedAdReady(), c.fill);
+        menu->bSkip->Click();
+        Seconds(ads.adDuration + 1.0f);  // real time: the advert's own clock runs while the game is frozen
+        ASSERT_FALSE(KVBehaviour::KVMANAGER->adsManager()->rewardedVisible());
+        EXPECT_EQ(game->state(), c.after);
+        if (c.after == Game::States::Playing) {
+            EXPECT_TRUE(SkipShown());
+        }
+    }
 }
 
 }  // namespace
