@@ -42,6 +42,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (std::strcmp(arg, "--max-level-seconds") == 0 && hasValue) {
             if (!ParseNumber(argv[++i], options.run.maxLevelSeconds) || !(options.run.maxLevelSeconds > 0.0f))
                 return false;
+        } else if (std::strcmp(arg, "--mistakes") == 0 && hasValue) {
+            float& p = options.run.mistakes;
+            if (!ParseNumber(argv[++i], p) || !(p >= 0.0f && p <= 1.0f)) return false;
         } else {
             return false;
         }
@@ -54,7 +57,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: game [--levels N] [--data-dir DIR] [--max-level-seconds S]\n");
+        std::fprintf(stderr, "usage: game [--levels N] [--data-dir DIR] [--max-level-seconds S] [--mistakes P]\n");
         return 2;
     }
 
