@@ -23,6 +23,8 @@ void I18nElement::Awake() {
         engine::Log::Error("Text component not found for translation");
         return;
     }
+    // Without the services hub (a screen tried on its own) the widget keeps its key.
+    if (!KVMANAGER || !KVMANAGER->i18nManager()) return;
     UpdateText();
     KVMANAGER->i18nManager()->AddElement(this);
 }
@@ -32,6 +34,7 @@ void I18nElement::OnDestroyNotQuitting() {
 }
 
 void I18nElement::UpdateText() {
+    if (!KVMANAGER || !KVMANAGER->i18nManager()) return;
     std::string text = KVMANAGER->i18nManager()->GetString(_key, gameObject());
     if (usingMeshText) {
         if (_meshText) _meshText->SetText(std::move(text));

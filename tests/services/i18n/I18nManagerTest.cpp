@@ -178,6 +178,12 @@ TEST_F(I18nTablesTest, WidgetsWithoutTextAndDestroyedWidgets) {
     EXPECT_EQ(kept->text, "Jouer");
 }
 
+TEST_F(I18nTablesTest, AWidgetWithoutTheServicesKeepsItsKey) {
+    Text* text = TranslatedText("PLAY");
+    EXPECT_EQ(text->text, "PLAY");
+    EXPECT_EQ(logs().Count(LogLevel::Error), 0);
+}
+
 // The shipped tables and flags.
 class ShippedI18nTest : public kvtest::ServicesTest {
 protected:
