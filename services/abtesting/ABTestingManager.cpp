@@ -44,7 +44,8 @@ std::string ABTestingManager::GetPlayerSample() {
     _sample = GetSample();
     const KVConfig* config = Config();
     const bool debug = engine::Platform::isDebugBuild() || engine::Platform::isEditor();
-    if (debug && config && !config->ABForcedSample.empty()) _sample = ConvertSample(config->ABForcedSample, false);
+    if (debug && config && !config->ABForcedSample.empty())
+        _sample = ConvertSample(config->ABForcedSample, false);
     return *_sample;
 }
 

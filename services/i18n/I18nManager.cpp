@@ -26,52 +26,56 @@ void I18nManager::Awake() {
 
 std::string_view I18nManager::LanguageCode(engine::SystemLanguage language) {
     using L = engine::SystemLanguage;
-    switch (language) {
-        case L::Spanish:
-        case L::Basque:
-        case L::Catalan: return "ES";
-        case L::Russian:
-        case L::Belarusian:
-        case L::Ukrainian: return "RU";
-        case L::Chinese:
-        case L::ChineseSimplified:
-        case L::ChineseTraditional: return "ZH";
-        case L::Afrikaans: return "AF";
-        case L::Arabic: return "AR";
-        case L::Bulgarian: return "BG";
-        case L::Czech: return "CS";
-        case L::Danish: return "DA";
-        case L::Dutch: return "NL";
-        case L::Estonian: return "ET";
-        case L::Faroese: return "FO";
-        case L::Finnish: return "FI";
-        case L::French: return "FR";
-        case L::German: return "DE";
-        case L::Greek: return "EL";
-        case L::Hebrew: return "IW";
-        case L::Hungarian: return "HU";
-        case L::Icelandic: return "IS";
-        case L::Indonesian: return "IN";
-        case L::Italian: return "IT";
-        case L::Japanese: return "JA";
-        case L::Korean: return "KO";
-        case L::Latvian: return "LV";
-        case L::Lithuanian: return "LT";
-        case L::Norwegian: return "NO";
-        case L::Polish: return "PL";
-        case L::Portuguese: return "PT";
-        case L::Romanian: return "RO";
-        case L::SerboCroatian: return "SH";
-        case L::Slovak: return "SK";
-        case L::Slovenian: return "SL";
-        case L::Swedish: return "SV";
-        case L::Thai: return "TH";
-        case L::Turkish: return "TR";
-        case L::Vietnamese: return "VI";
-        case L::English:
-        case L::Hindi:
-        case L::Unknown: return "EN";
-    }
+    struct Mapping {
+        L language;
+        std::string_view code;
+    };
+    // Every language not listed here (English and Hindi among them) reads as English.
+    static constexpr Mapping kCodes[] = {
+        {L::Spanish, "ES"},
+        {L::Basque, "ES"},
+        {L::Catalan, "ES"},
+        {L::Russian, "RU"},
+        {L::Belarusian, "RU"},
+        {L::Ukrainian, "RU"},
+        {L::Chinese, "ZH"},
+        {L::ChineseSimplified, "ZH"},
+        {L::ChineseTraditional, "ZH"},
+        {L::Afrikaans, "AF"},
+        {L::Arabic, "AR"},
+        {L::Bulgarian, "BG"},
+        {L::Czech, "CS"},
+        {L::Danish, "DA"},
+        {L::Dutch, "NL"},
+        {L::Estonian, "ET"},
+        {L::Faroese, "FO"},
+        {L::Finnish, "FI"},
+        {L::French, "FR"},
+        {L::German, "DE"},
+        {L::Greek, "EL"},
+        {L::Hebrew, "IW"},
+        {L::Hungarian, "HU"},
+        {L::Icelandic, "IS"},
+        {L::Indonesian, "IN"},
+        {L::Italian, "IT"},
+        {L::Japanese, "JA"},
+        {L::Korean, "KO"},
+        {L::Latvian, "LV"},
+        {L::Lithuanian, "LT"},
+        {L::Norwegian, "NO"},
+        {L::Polish, "PL"},
+        {L::Portuguese, "PT"},
+        {L::Romanian, "RO"},
+        {L::SerboCroatian, "SH"},
+        {L::Slovak, "SK"},
+        {L::Slovenian, "SL"},
+        {L::Swedish, "SV"},
+        {L::Thai, "TH"},
+        {L::Turkish, "TR"},
+        {L::Vietnamese, "VI"},
+    };
+    for (const Mapping& m : kCodes)
+        if (m.language == language) return m.code;
     return "EN";
 }
 

@@ -26,7 +26,8 @@ public:
     const Table* GetStrings(std::string_view lang) const;
     /// The text of `key` in `lang`; the key itself when there is no table, the table is empty or the key
     /// is missing (the last one is logged, pointing at `debugObject` when given).
-    std::string GetString(const std::string& key, std::string_view lang, engine::GameObject* debugObject) const;
+    std::string GetString(const std::string& key, std::string_view lang,
+                          engine::GameObject* debugObject) const;
     /// The flag of `lang` ("Sprites/I18n/" + lang), or nullptr.
     engine::Sprite* GetSprite(std::string_view lang) const;
 };

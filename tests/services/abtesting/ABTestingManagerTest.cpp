@@ -42,7 +42,8 @@ TEST_F(ABTestingManagerTest, TheFirstThresholdBelowTheRandomValueWins) {
         {0.0f, "3-control"}, {0.33f, "3-control"}, {0.34f, "3-a"}, {0.66f, "3-a"},
         {0.67f, "3-b"},      {0.999f, "3-b"},      {1.0f, ""},
     };
-    for (const DrawCase& c : cases) EXPECT_EQ(ABTestingManager::PickSample(samples, third, c.r), c.chosen) << c.r;
+    for (const DrawCase& c : cases)
+        EXPECT_EQ(ABTestingManager::PickSample(samples, third, c.r), c.chosen) << c.r;
     EXPECT_EQ(ABTestingManager::PickSample({}, 1.0f, 0.0f), "");
 }
 

@@ -67,11 +67,11 @@ TEST_F(I18nTablesTest, FirstStartSavesTheSystemLanguagesCode) {
         const char* saved;
     };
     const LanguageCase cases[] = {
-        {SystemLanguage::Catalan, "ES"},  {SystemLanguage::Basque, "ES"},
-        {SystemLanguage::Hindi, "EN"},    {SystemLanguage::Unknown, "EN"},
+        {SystemLanguage::Catalan, "ES"},   {SystemLanguage::Basque, "ES"},
+        {SystemLanguage::Hindi, "EN"},     {SystemLanguage::Unknown, "EN"},
         {SystemLanguage::Ukrainian, "RU"}, {SystemLanguage::ChineseTraditional, "ZH"},
-        {SystemLanguage::Hebrew, "IW"},   {SystemLanguage::Indonesian, "IN"},
-        {SystemLanguage::German, "DE"},   {SystemLanguage::Thai, "TH"},
+        {SystemLanguage::Hebrew, "IW"},    {SystemLanguage::Indonesian, "IN"},
+        {SystemLanguage::German, "DE"},    {SystemLanguage::Thai, "TH"},
     };
     for (const LanguageCase& c : cases) {
         RestartEngine();
@@ -102,7 +102,8 @@ TEST_F(I18nTablesTest, LookupsInTheSavedLanguage) {
     EXPECT_EQ(logs().Count(LogLevel::Error), 0);
 
     EXPECT_EQ(i18n().GetString("QUIT", nullptr), "QUIT");
-    EXPECT_EQ(logs().Count(LogLevel::Error, "[KVManager.i18nManager] Couldn't find the FR translation for \"QUIT\""),
+    EXPECT_EQ(logs().Count(LogLevel::Error,
+                           "[KVManager.i18nManager] Couldn't find the FR translation for \"QUIT\""),
               1);
     EXPECT_EQ(i18n().GetString("QUIT", nullptr), "QUIT");
     EXPECT_EQ(logs().Count(LogLevel::Error), 2) << "once per lookup";
@@ -154,7 +155,8 @@ TEST_F(I18nTablesTest, ASwitchRetranslatesBothTextKindsAndPersists) {
     EXPECT_EQ(plain->text, "Jouer");
     EXPECT_EQ(mesh->text, "QUIT") << "missing in French: the key";
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(TranslatedText("SHARED")->text, "fr") << "a widget woken after the switch shows the new language";
+    EXPECT_EQ(TranslatedText("SHARED")->text, "fr")
+        << "a widget woken after the switch shows the new language";
 
     RestartEngine();
     StartHub();

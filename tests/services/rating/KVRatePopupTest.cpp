@@ -26,8 +26,12 @@ protected:
         popup().onComplete.Add([this](bool rated) { completions.push_back(rated); });
     }
 
-    KVRatePopup& popup() { return *hub()->transform()->Find("KVRatePopup")->gameObject()->GetComponent<KVRatePopup>(); }
-    GameObject* Window(const char* name) { return hub()->transform()->Find(std::string("KVRatePopup/Panel/") + name)->gameObject(); }
+    KVRatePopup& popup() {
+        return *hub()->transform()->Find("KVRatePopup")->gameObject()->GetComponent<KVRatePopup>();
+    }
+    GameObject* Window(const char* name) {
+        return hub()->transform()->Find(std::string("KVRatePopup/Panel/") + name)->gameObject();
+    }
     Button* Find(const std::string& path) {
         return hub()->transform()->Find("KVRatePopup/Panel/" + path)->gameObject()->GetComponent<Button>();
     }
