@@ -1,8 +1,8 @@
 #include "services/consent/GdprManager.h"
 
-#include "engine/assets/Fields.h"
+#include "engine/core/Fields.h"
 #include "engine/assets/Instantiate.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Canvas.h"

@@ -1,6 +1,6 @@
 #include "services/consent/PrivacyPartners.h"
 
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace {
 const engine::TypeRegistration<PrivacyPartners, engine::DataAsset> kType{"PrivacyPartners"};

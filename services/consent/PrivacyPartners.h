@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/assets/DataAsset.h"
-#include "engine/assets/Fields.h"
+#include "engine/core/Fields.h"
 
 /// One privacy-policy entry of the consent screen.
 struct Privacy {

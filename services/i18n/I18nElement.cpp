@@ -1,6 +1,6 @@
 #include "services/i18n/I18nElement.h"
 
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Graphic.h"

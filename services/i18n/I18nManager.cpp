@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
 #include "services/KVManager.h"
 #include "services/data/KVDataManager.h"
 #include "services/i18n/I18nElement.h"

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Resources.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Sprite.h"

@@ -1,7 +1,7 @@
 #include "services/i18n/LangSelector.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "services/KVManager.h"

@@ -1,6 +1,6 @@
 #include "services/rating/KVRatePopup.h"
 
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Graphic.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/Fields.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "services/BaseManager.h"
