@@ -28,7 +28,7 @@ public:
     void Awake() override;
 
     /// The text of `key` in the saved language (the key itself when it has none).
-    std::string GetString(const std::string& key, engine::GameObject* debugObject) const;
+    std::string GetString(const std::string& key, engine::GameObject* debugObject = nullptr) const;
     /// The saved language when a table exists for it, else "EN".
     std::string GetLanguage() const;
     /// Saves `lang`, re-translates every registered widget, then fires `onChange`.
