@@ -29,7 +29,6 @@ void KVConfig::Fields(engine::FieldVisitor& f) {
     f("AndroidRewarded", AndroidRewarded);
     f("AmazonAndroidAppID", AmazonAndroidAppID);
     f("AmazonAndroidRewarded", AmazonAndroidRewarded);
-    f("DataPrivacyUrl", _dataPrivacyUrl);
 }
 
 std::string KVConfig::deviceKey() const {

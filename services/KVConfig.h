@@ -43,9 +43,6 @@ public:
         return (static_cast<int>(activeLogs) & static_cast<int>(category)) != 0;
     }
 
-    /// The address of the maker's privacy-policy page.
-    const std::string& DataPrivacyUrl() const { return _dataPrivacyUrl; }
-
     /// The device's unique identifier, read anew at every access.
     std::string deviceKey() const;
 
@@ -55,7 +52,4 @@ public:
     static KVConfig* Create();
     /// The application identifier.
     static std::string GetAndroidId();
-
-private:
-    std::string _dataPrivacyUrl;
 };

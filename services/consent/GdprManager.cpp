@@ -8,8 +8,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
-#include "services/KVConfig.h"
 #include "services/KVManager.h"
+#include "services/ads/AdsManager.h"
 #include "services/data/KVDataManager.h"
 
 namespace {
@@ -56,8 +56,7 @@ void GdprManager::Awake() {
 
 void GdprManager::BuildPrivacies() {
     privacies.clear();
-    const KVConfig* config = KVMANAGER->kvConfig.get();
-    privacies.push_back({MAKER_LABEL, config ? config->DataPrivacyUrl() : std::string(), true});
+    privacies.push_back({MAKER_LABEL, AdsManager::DATA_PRIVACY_URL, true});
     if (privacyPartners)
         privacies.insert(privacies.end(), privacyPartners->partners.begin(), privacyPartners->partners.end());
 }

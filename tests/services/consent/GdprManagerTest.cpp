@@ -9,7 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
-#include "services/KVConfig.h"
+#include "services/ads/AdsManager.h"
 #include "services/consent/GdprManager.h"
 #include "services/consent/NoInternetManager.h"
 #include "services/consent/PushNotificationManager.h"
@@ -56,8 +56,8 @@ protected:
 TEST_F(GdprManagerTest, OnePrivacyButtonPerDisplayedEntryTheMakerFirst) {
     ASSERT_EQ(gdpr().privacies.size(), 19u);
     EXPECT_EQ(gdpr().privacies.front().label, "Korvane");
-    EXPECT_EQ(gdpr().privacies.front().link, config().DataPrivacyUrl());
-    EXPECT_FALSE(config().DataPrivacyUrl().empty());
+    EXPECT_EQ(gdpr().privacies.front().link, AdsManager::DATA_PRIVACY_URL);
+    EXPECT_FALSE(AdsManager::DATA_PRIVACY_URL.empty());
 
     std::vector<std::string> displayed;
     for (const auto& p : gdpr().privacies)
@@ -75,7 +75,7 @@ TEST_F(GdprManagerTest, OnePrivacyButtonPerDisplayedEntryTheMakerFirst) {
     buttons[0]->GetComponent<Button>()->Click();
     buttons[1]->GetComponent<Button>()->Click();
     ASSERT_EQ(Platform::openedUrls().size(), 2u);
-    EXPECT_EQ(Platform::openedUrls()[0], config().DataPrivacyUrl());
+    EXPECT_EQ(Platform::openedUrls()[0], AdsManager::DATA_PRIVACY_URL);
     EXPECT_EQ(Platform::openedUrls()[1], gdpr().privacies[1].link);
 }
 
