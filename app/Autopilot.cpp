@@ -16,12 +16,12 @@
 #include "engine/ui/Selectable.h"
 #include "game/character/Character.h"
 #include "game/player/Player.h"
+#include "game/progress/DataManager.h"
 #include "menus/items/UIAbility.h"
 #include "menus/screens/AbilityHud.h"
 #include "menus/screens/MenuGame.h"
 #include "menus/screens/MenuLose.h"
 #include "menus/screens/MenuWin.h"
-#include "game/progress/DataManager.h"
 #include "services/KVManager.h"
 #include "services/ads/AdsManager.h"
 
