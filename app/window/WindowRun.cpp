@@ -9,7 +9,7 @@
 #include "game/flow/Game.h"
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
-#include "menus/AMenu.h"
+#include "menus/screens/AMenu.h"
 
 using namespace engine;
 

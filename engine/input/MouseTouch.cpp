@@ -17,18 +17,23 @@ glm::vec2 MouseTouchSource::ToScreen(glm::vec2 windowPoint, glm::vec2 windowSize
 void MouseTouchSource::Press(glm::vec2 windowPoint, glm::vec2 windowSize) {
     if (_pressed) return;
     _pressed = true;
-    Input::Touch().Down(FINGER, ToScreen(windowPoint, windowSize));
+    _last = ToScreen(windowPoint, windowSize);
+    Input::Touch().Down(FINGER, _last);
 }
 
 void MouseTouchSource::Move(glm::vec2 windowPoint, glm::vec2 windowSize) {
     if (!_pressed) return;
-    Input::Touch().Move(FINGER, ToScreen(windowPoint, windowSize));
+    const glm::vec2 at = ToScreen(windowPoint, windowSize);
+    if (at == _last) return;
+    _last = at;
+    Input::Touch().Move(FINGER, at);
 }
 
 void MouseTouchSource::Release(glm::vec2 windowPoint, glm::vec2 windowSize) {
     if (!_pressed) return;
+    // A release away from the last motion moves the finger there first (one frame later it lifts).
+    Move(windowPoint, windowSize);
     _pressed = false;
-    Input::Touch().Move(FINGER, ToScreen(windowPoint, windowSize));
     Input::Touch().Up(FINGER);
 }
 

@@ -23,6 +23,7 @@ public:
 
 private:
     bool _pressed = false;
+    glm::vec2 _last{0.0f, 0.0f};
 };
 
 }  // namespace engine
