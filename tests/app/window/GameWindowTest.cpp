@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
-#include "XvfbDisplay.h"
+#include "support/XvfbDisplay.h"
 #include "app/window/GameWindow.h"
 #include "app/window/SceneRenderer.h"
 #include "app/window/WindowRun.h"
