@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,8 @@ struct Server {
         }
         pid = fork();
         if (pid == 0) {
+            // A test killed on its time-out takes its display with it.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(ready[0]);
             const std::string fd = std::to_string(ready[1]);
             // Xvfb picks a free display itself and writes its number to the pipe once it accepts clients.

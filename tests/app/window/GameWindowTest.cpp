@@ -40,6 +40,13 @@
 
 using namespace engine;
 
+// The system's graphics stack (X, D-Bus, Mesa and its compiler) keeps allocations for the life of the
+// process; they are not this program's leaks.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\nleak:libGLX_mesa.so\nleak:libGL.so\n"
+           "leak:swrast_dri.so\nleak:libLLVM\nleak:libSDL2\nleak:libgallium\nleak:libglapi.so\n";
+}
+
 namespace {
 
 constexpr int kWidth = 270;
@@ -87,6 +94,9 @@ protected:
     void SetUp() override {
         std::string why;
         if (!kvtest::XvfbDisplay::Start(&why)) GTEST_SKIP() << "window tests skipped: " << why;
+        // Held for the whole process, so that OpenGL stays loaded between the tests' windows.
+        static const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        ASSERT_TRUE(video) << SDL_GetError();
         EngineTest::SetUp();
         KVBootstrapper::ExecuteKVManager();
         SceneManager::LoadScene("Game");
@@ -380,8 +390,9 @@ TEST_F(GameWindowTest, CanvasesAreDrawnScaledToTheWindow) {
     ASSERT_TRUE(png);
     const unsigned char* mid = png + (static_cast<size_t>(h / 2) * w + w / 2) * 4;
     const Color pngMiddle(mid[0] / 255.0f, mid[1] / 255.0f, mid[2] / 255.0f, 1.0f);
+    const bool opaque = mid[3] == 255;
     stbi_image_free(png);
-    if (mid[3] == 255) {
+    if (opaque) {
         EXPECT_TRUE(Near(at(icon, {0.5f, 0.5f}), pngMiddle, 0.1f)) << Describe(at(icon, {0.5f, 0.5f}));
     }
 
