@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -43,6 +44,7 @@ void BM_WindowLevel(benchmark::State& state) {
         state.SkipWithError(("no virtual display: " + why).c_str());
         return;
     }
+    setenv("DISPLAY", kvtest::XvfbDisplay::Name().c_str(), 1);
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("kvbench-window-" + std::to_string(state.range(0)));
     for (auto _ : state) {

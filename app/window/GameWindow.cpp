@@ -27,7 +27,8 @@ GameWindow::~GameWindow() {
     _gpu.reset();
     if (_context) SDL_GL_DeleteContext(_context);
     if (_window) SDL_DestroyWindow(_window);
-    if (_window || _context) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's video and its OpenGL library stay loaded until the process ends: a later window finds them
+    // ready, and the driver's own allocations stay attributable to it.
 }
 
 bool GameWindow::Open(const WindowSettings& settings, std::string* error) {

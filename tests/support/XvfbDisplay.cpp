@@ -31,6 +31,7 @@ struct Server {
     pid_t pid = -1;
     bool running = false;
     std::string error;
+    std::string name;
 
     ~Server() {
         if (pid > 0) {
@@ -75,7 +76,7 @@ struct Server {
             error = "Xvfb did not start";
             return;
         }
-        setenv("DISPLAY", (":" + number).c_str(), 1);
+        name = ":" + number;
         unsetenv("WAYLAND_DISPLAY");
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -83,17 +84,26 @@ struct Server {
     }
 };
 
-}  // namespace
-
-bool XvfbDisplay::Start(std::string* why) {
+Server& TheServer() {
     static Server server;
     static bool launched = false;
     if (!launched) {
         launched = true;
         server.Launch();
     }
+    return server;
+}
+
+}  // namespace
+
+bool XvfbDisplay::Start(std::string* why) {
+    Server& server = TheServer();
     if (!server.running && why) *why = server.error;
     return server.running;
+}
+
+std::string XvfbDisplay::Name() {
+    return TheServer().name;
 }
 
 }  // namespace kvtest

@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -94,8 +95,14 @@ protected:
     void SetUp() override {
         std::string why;
         if (!kvtest::XvfbDisplay::Start(&why)) GTEST_SKIP() << "window tests skipped: " << why;
-        // Held for the whole process, so that OpenGL stays loaded between the tests' windows.
-        static const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        // Held for the whole process, so that OpenGL stays loaded between the tests' windows. Once
+        // connected, the display is hidden again: the game started by other tests must run headless.
+        static const bool video = [] {
+            setenv("DISPLAY", kvtest::XvfbDisplay::Name().c_str(), 1);
+            const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+            unsetenv("DISPLAY");
+            return ok;
+        }();
         ASSERT_TRUE(video) << SDL_GetError();
         EngineTest::SetUp();
         KVBootstrapper::ExecuteKVManager();
