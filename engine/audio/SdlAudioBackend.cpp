@@ -66,16 +66,23 @@ void SdlAudioBackend::Refresh(Voice& v, const AudioVoice& voice) const {
     v.step = static_cast<double>(clipRate) * pitch / static_cast<double>(_frequency);
 }
 
-void SdlAudioBackend::VoiceStarted(const AudioVoice& voice) {
+SdlAudioBackend::Voice SdlAudioBackend::MakeVoice(const AudioVoice& voice) const {
     const AudioClip* clip = voice.clip.get();
-    if (!clip || clip->data().empty()) return;
     Voice v;
     v.id = voice.id;
     v.clip = voice.clip;
     v.samples = clip->data().data();
     v.channels = std::max(1, clip->channels());
     v.frames = static_cast<int64_t>(clip->data().size()) / v.channels;
+    v.cursor = voice.position * clip->frequency();
     Refresh(v, voice);
+    return v;
+}
+
+void SdlAudioBackend::VoiceStarted(const AudioVoice& voice) {
+    const AudioClip* clip = voice.clip.get();
+    if (!clip || clip->data().empty()) return;
+    const Voice v = MakeVoice(voice);
     Lock();
     _voices.push_back(v);
     Unlock();
@@ -91,11 +98,13 @@ void SdlAudioBackend::Update(const std::vector<AudioVoice>& voices) {
     Lock();
     // A clip destroyed under a voice must never be read again.
     std::erase_if(_voices, [](const Voice& v) { return !v.clip; });
-    for (Voice& v : _voices) {
-        for (const AudioVoice& voice : voices) {
-            if (voice.id != v.id) continue;
-            Refresh(v, voice);
-            break;
+    for (const AudioVoice& voice : voices) {
+        auto known = std::find_if(_voices.begin(), _voices.end(), [&](const Voice& v) { return v.id == voice.id; });
+        if (known != _voices.end()) {
+            Refresh(*known, voice);
+        } else if (voice.clip && !voice.clip->data().empty()) {
+            // Started before this backend was installed (the music at boot): join where it is.
+            _voices.push_back(MakeVoice(voice));
         }
     }
     Unlock();

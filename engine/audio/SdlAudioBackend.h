@@ -9,8 +9,9 @@
 
 namespace engine {
 
-/// Sends the mixer's voices to the sound card through SDL2: each voice plays its clip from its start,
-/// at the gain, pitch and pause state the mixer gives it each frame, looping when its source loops.
+/// Sends the mixer's voices to the sound card through SDL2: each voice plays its clip from its start
+/// (a voice already playing when the backend is installed joins at its position), at the gain, pitch
+/// and pause state the mixer gives it each frame, looping when its source loops.
 /// The device's callback runs on SDL's audio thread; the main thread changes the voices only with the
 /// device locked.
 class SdlAudioBackend : public AudioBackend {
@@ -54,6 +55,7 @@ private:
     void Lock();
     void Unlock();
     void Refresh(Voice& v, const AudioVoice& voice) const;
+    Voice MakeVoice(const AudioVoice& voice) const;
 
     uint32_t _device = 0;
     int _frequency = 44100;

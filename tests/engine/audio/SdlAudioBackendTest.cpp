@@ -81,4 +81,22 @@ TEST_F(SdlAudioBackendTest, LoopsPitchPauseAndStopFollowTheMixer) {
     EXPECT_EQ(backend->voiceCount(), 0);
 }
 
+// The music started before the window installed its backend still reaches the sound card.
+TEST_F(SdlAudioBackendTest, AVoiceAlreadyPlayingJoinsAtItsPosition) {
+    AudioMixer::Current().SetBackend(std::make_unique<RecordingAudioBackend>());
+    source->loop = true;
+    source->Play();
+    Frames(3, 0.005f);
+    auto late = SdlAudioBackend::Detached(kRate);
+    backend = late.get();
+    AudioMixer::Current().SetBackend(std::move(late));
+    EXPECT_EQ(backend->voiceCount(), 0);
+    Frame(0.005f);
+    ASSERT_EQ(backend->voiceCount(), 1);
+    const double position = AudioMixer::Current().voices().at(0).position;
+    ASSERT_GT(position, 0.0);
+    const std::vector<float> out = Mix(1);
+    EXPECT_FLOAT_EQ(out[0], Sample(static_cast<int>(position * kRate)) * 0.5f);
+}
+
 }  // namespace
