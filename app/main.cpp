@@ -1,6 +1,8 @@
 // The game: boots the services hub and loads the game scene, then plays it in a desktop window when a
 // display is available, or headless, where the autopilot plays it through the simulated touch screen,
 // printing one line per state change and a summary per level.
+
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,14 @@ struct Options {
     WindowRunOptions window;
 };
 
+// The whole text must be the number: "3x" or "" is a bad value, not 3 or 0.
+template <class T>
+bool ParseNumber(const char* text, T& value) {
+    const char* end = text + std::strlen(text);
+    const auto [last, error] = std::from_chars(text, end, value);
+    return error == std::errc() && last == end && last != text;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options) {
     bool at = false;
     for (int i = 1; i < argc; ++i) {
@@ -36,11 +46,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         if (std::strcmp(arg, "--data-dir") == 0 && hasValue) {
             options.dataDir = argv[++i];
         } else if (std::strcmp(arg, "--levels") == 0 && hasValue) {
-            options.run.levels = std::atoi(argv[++i]);
-            if (options.run.levels < 1) return false;
+            if (!ParseNumber(argv[++i], options.run.levels) || options.run.levels < 1) return false;
         } else if (std::strcmp(arg, "--max-level-seconds") == 0 && hasValue) {
-            options.run.maxLevelSeconds = std::strtof(argv[++i], nullptr);
-            if (!(options.run.maxLevelSeconds > 0.0f)) return false;
+            if (!ParseNumber(argv[++i], options.run.maxLevelSeconds) || !(options.run.maxLevelSeconds > 0.0f))
+                return false;
         } else if (std::strcmp(arg, "--headless") == 0) {
             options.mode = Mode::Headless;
         } else if (std::strcmp(arg, "--window") == 0) {
@@ -50,8 +59,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (std::strcmp(arg, "--screenshot") == 0 && hasValue) {
             options.window.screenshot = argv[++i];
         } else if (std::strcmp(arg, "--at") == 0 && hasValue) {
-            options.window.screenshotAt = std::strtof(argv[++i], nullptr);
-            if (!(options.window.screenshotAt >= 0.0f)) return false;
+            if (!ParseNumber(argv[++i], options.window.screenshotAt) || !(options.window.screenshotAt >= 0.0f))
+                return false;
             at = true;
         } else {
             return false;
