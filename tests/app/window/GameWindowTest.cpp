@@ -36,6 +36,7 @@
 #include "game/maps/Map.h"
 #include "game/player/Player.h"
 #include "menus/screens/AMenu.h"
+#include "menus/screens/MenuGame.h"
 #include "services/KVBootstrapper.h"
 #include "support/EngineTest.h"
 
@@ -233,30 +234,48 @@ protected:
             << Describe(image.At(static_cast<int>(top.x), static_cast<int>(top.y)));
     }
 
-    // Every plain image of the screens shows its colour at its middle, unless something is drawn on it.
-    void ExpectScreenColours(const PixelImage& image) {
+    // Every plain image of the screens shows its colour where nothing else is drawn over it (a label's
+    // glyphs cover little of a button, so most of the button's points show its colour). Returns how many
+    // images were checked.
+    int ExpectScreenColours(const PixelImage& image) {
         const std::vector<Graphic*> drawn = DrawnGraphics();
+        int checked = 0;
         for (Graphic* g : drawn) {
             const auto* img = dynamic_cast<Image*>(g);
-            if (!img || img->sprite || img->type != ImageType::Simple || img->color.w < 0.99f) continue;
+            if (!img || img->sprite || img->type != ImageType::Simple || img->color.w < 0.9f) continue;
             if (img->GetComponentInParent<CanvasGroup>()) continue;
             const Rect r = img->rectTransform()->GetWorldRect();
-            const glm::vec2 c = r.center();
-            if (r.width < 4 || r.height < 4 || c.x < 0 || c.y < 0 || c.x >= kWidth || c.y >= kHeight) continue;
-            const bool covered = std::any_of(drawn.begin(), drawn.end(), [&](Graphic* other) {
-                return other != g && DrawnAbove(other, g) && other->rectTransform()->GetWorldRect().Contains(c);
-            });
-            if (covered) continue;
-            const Color got = image.At(static_cast<int>(c.x), static_cast<int>(c.y));
-            EXPECT_TRUE(Near(got, img->color)) << img->gameObject()->name() << ": " << Describe(got);
+            if (r.width < 6 || r.height < 6) continue;
+            // Under a translucent image the picture below shows through a little.
+            const float tolerance = 0.06f + (1.0f - img->color.w);
+            int points = 0, matched = 0;
+            for (float u : {0.2f, 0.5f, 0.8f}) {
+                for (float v : {0.2f, 0.5f, 0.8f}) {
+                    const glm::vec2 p(r.x + r.width * u, r.y + r.height * v);
+                    if (p.x < 0 || p.y < 0 || p.x >= kWidth || p.y >= kHeight) continue;
+                    const bool covered = std::any_of(drawn.begin(), drawn.end(), [&](Graphic* other) {
+                        return other != g && !dynamic_cast<Text*>(other) && DrawnAbove(other, g) &&
+                               other->rectTransform()->GetWorldRect().Contains(p);
+                    });
+                    if (covered) continue;
+                    ++points;
+                    matched += Near(image.At(static_cast<int>(p.x), static_cast<int>(p.y)), img->color, tolerance);
+                }
+            }
+            if (points < 3) continue;
+            ++checked;
+            EXPECT_GE(matched * 2, points) << img->gameObject()->name() << ": " << matched << " of " << points
+                                           << " points show " << Describe(img->color);
         }
+        return checked;
     }
 
-    void ExpectScreen(const PixelImage& image) {
+    /// Returns how many of the screens' images were checked.
+    int ExpectScreen(const PixelImage& image) {
         EXPECT_FALSE(image.Uniform()) << "blank picture";
         ExpectSky(image);
         ExpectRoofColours(image);
-        ExpectScreenColours(image);
+        return ExpectScreenColours(image);
     }
 
     std::unique_ptr<GameWindow> window;
@@ -280,7 +299,12 @@ TEST_F(GameWindowTest, AClickStartsTheLevelAndTheRunningLevelIsDrawn) {
     Step(60);
     ASSERT_TRUE(KVBehaviour::PLAYER->character);
     EXPECT_TRUE(KVBehaviour::PLAYER->character->isAlive());
-    ExpectScreen(Shot());
+    const int checked = ExpectScreen(Shot());
+    // The in-game display, once it has pictures, is among what was checked.
+    const auto* hud = KVBehaviour::GAME->menuGame.get();
+    if (hud && hud->gameObject()->activeInHierarchy() && hud->gameObject()->GetComponentInChildren<Image>()) {
+        EXPECT_GT(checked, 0);
+    }
 }
 
 TEST_F(GameWindowTest, TheWinScreenAfterTheAutopilotWon) {
