@@ -21,6 +21,7 @@
 #include "engine/core/Transform.h"
 #include "engine/fx/Material.h"
 #include "engine/fx/Mesh.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/fx/Renderer.h"
 #include "engine/input/Input.h"
 #include "engine/sdk/AdMediation.h"
@@ -362,6 +363,46 @@ TEST_F(GameWindowTest, TheSpaceKeyReachesTheGame) {
     SDL_PushEvent(&e);
     Step();
     EXPECT_TRUE(Input::GetKeyUp(KeyCode::Space));
+}
+
+// A red box and a cloud of green particles placed in front of the camera show in their colours.
+TEST_F(GameWindowTest, MeshesInTheirMaterialColourAndParticlesAsBillboards) {
+    StartSession();
+    Step(2);
+    const Transform* eye = Camera::main()->transform();
+    const glm::vec3 ahead = eye->position() + eye->forward() * 6.0f;
+
+    GameObject* box = GameObject::Create("RedBox");
+    box->transform()->SetPositionAndRotation(ahead - eye->right() * 1.2f, eye->rotation());
+    box->AddComponent<MeshFilter>()->primitive = PrimitiveType::Cube;
+    Material* red = Material::Create("Red", {0.9f, 0.1f, 0.1f, 1.0f});
+    box->AddComponent<MeshRenderer>()->SetSharedMaterial(red);
+
+    GameObject* cloud = GameObject::Create("GreenCloud");
+    cloud->transform()->SetPosition(ahead + eye->right() * 1.2f);
+    auto* particles = cloud->AddComponent<ParticleSystem>();
+    particles->playOnAwake = false;
+    particles->rateOverTime = 0.0f;
+    particles->startSpeed = 0.0f;
+    particles->shapeRadius = 0.0f;
+    particles->startSize = 1.0f;
+    particles->startLifetime = 10.0f;
+    particles->startColor = {0.1f, 0.9f, 0.2f, 1.0f};
+    particles->Play();
+    particles->Emit(20);
+    Step();
+
+    const PixelImage image = Shot();
+    auto pixel = [&](const glm::vec3& world) {
+        const glm::vec3 p = Camera::main()->WorldToScreenPoint(world, kWidth, kHeight);
+        return image.At(static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    // The face toward the camera, lit by what reaches it from the light.
+    const Color face = SceneRenderer::Shade(red->color(), -eye->forward());
+    EXPECT_TRUE(Near(pixel(box->transform()->position()), face)) << Describe(pixel(box->transform()->position()));
+    const Color middle = pixel(cloud->transform()->position());
+    EXPECT_GT(middle.y, middle.x + 0.3f) << Describe(middle);
+    EXPECT_GT(middle.y, middle.z + 0.3f) << Describe(middle);
 }
 
 // A canvas built here: a panel, a half-filled bar, a label and an icon from its PNG, laid out on the
