@@ -89,14 +89,19 @@ void Autopilot::Update() {
     }
 }
 
-bool Autopilot::TapButton(Component* screen, const char* name) {
-    if (!screen || !screen->gameObject()->activeInHierarchy()) return false;
+Button* FindScreenButton(Component* screen, const char* name) {
+    if (!screen || !screen->gameObject()->activeInHierarchy()) return nullptr;
     Button* found = nullptr;
     screen->gameObject()->VisitHierarchy(false, [&](const GameObject& go) {
         if (go.name() == name) found = go.GetComponent<Button>();
         return found == nullptr;
     });
-    if (!found || !found->interactable) return false;
+    return found && found->interactable ? found : nullptr;
+}
+
+bool Autopilot::TapButton(Component* screen, const char* name) {
+    Button* found = FindScreenButton(screen, name);
+    if (!found) return false;
     const RectTransform* rect = RectTransform::Of(found->gameObject());
     if (!rect) return false;
     Input::Touch().Tap(rect->GetWorldRect().center(), kButtonFinger);

@@ -9,6 +9,12 @@
 #include "game/flow/Game.h"
 
 class Character;
+namespace engine {
+class Button;
+}
+
+/// The active, interactable button of that name on `screen` (an active screen), or nullptr.
+engine::Button* FindScreenButton(engine::Component* screen, const char* name);
 
 /// Plays the game like a person holding the phone, through the simulated touch screen only: at Home it
 /// taps play, while Playing it drags sideways to steer toward the middle of the course, taps to jump

@@ -17,16 +17,14 @@ int SavedLevel() {
     return KVBehaviour::DATAMANAGER ? KVBehaviour::DATAMANAGER->GetLevel() : 0;
 }
 
-// Stands in for the character selection of the home screen: at a Home where no screen spawned a new
-// character, spawn the selected template at the player's own pose.
+}  // namespace
+
 void SpawnIfNoneSelected(const Ref<Character>& beforeHome) {
     Player* player = KVBehaviour::PLAYER.get();
     if (!player || !player->CurrentCharacterPrefab) return;
     if (player->character && player->character.get() != beforeHome.get()) return;
     player->ReSpawnCharacter(player->CurrentCharacterPrefab.get(), player->transform(), false);
 }
-
-}  // namespace
 
 std::string ResultName(Game::States state) {
     return ToString(state);

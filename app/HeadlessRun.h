@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Object.h"
 #include "game/flow/Game.h"
+
+class Character;
 
 /// How the headless game runs.
 struct HeadlessOptions {
@@ -42,6 +45,11 @@ struct LevelResult {
 /// the selection would. Returns the levels played; the run is complete when there are `options.levels`
 /// of them, none out of time.
 std::vector<LevelResult> PlayLevels(engine::Engine& engine, const HeadlessOptions& options, std::FILE* out);
+
+/// Stands in for the character selection of the home screen: after a frame that entered Home, when no
+/// screen spawned a character other than `beforeHome` (the one before Home), spawns the selected
+/// template at the player's own pose.
+void SpawnIfNoneSelected(const engine::Ref<Character>& beforeHome);
 
 /// "Win", "Lose"...
 std::string ResultName(Game::States state);
