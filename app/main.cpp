@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
 
     engine::EngineSettings settings;
     settings.dataDir = options.dataDir;
+    settings.projectSettingsFile = "ProjectSettings.json";
     engine::Engine engine(settings);
 
     KVBootstrapper::ExecuteKVManager();

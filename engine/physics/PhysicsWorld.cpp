@@ -126,7 +126,10 @@ void PhysicsSettings::Fields(FieldVisitor& f) {
 // ---- Construction ----------------------------------------------------------------------------------
 
 PhysicsImpl::PhysicsImpl(Engine& e) : engine(e) {
-    layerMasks.fill(0xFFFFFFFFu);
+    const ProjectSettings& project = e.projectSettings();
+    for (size_t i = 0; i < 32; ++i) layerMasks[i] = project.layerCollisionMatrix[i];
+    gravity = project.gravity;
+    queriesHitTriggers = project.queriesHitTriggers;
     fixedDeltaTime = e.settings().fixedDeltaTime;
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
