@@ -5,6 +5,7 @@
 #include "app/Autopilot.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
+#include "engine/net/Http.h"
 #include "game/character/Character.h"
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
@@ -27,6 +28,12 @@ void SpawnIfNoneSelected(const Ref<Character>& beforeHome) {
 }
 
 }  // namespace
+
+bool QuitGame(Engine& engine, float graceSeconds) {
+    engine.Quit();
+    HttpModule* http = engine.FindModule<HttpModule>();
+    return !http || http->WaitIdle(graceSeconds);
+}
 
 std::string ResultName(Game::States state) {
     return ToString(state);

@@ -35,5 +35,13 @@ struct LevelResult {
 /// of them, none out of time.
 std::vector<LevelResult> PlayLevels(engine::Engine& engine, const HeadlessOptions& options, std::FILE* out);
 
+/// Real seconds that requests still in flight at quit get to finish before the process exits.
+constexpr float QUIT_GRACE_SECONDS = 3.0f;
+
+/// Ends the run as the application's quit does: `Engine::Quit` (`OnApplicationQuit` on every component,
+/// then everything is destroyed), then up to `graceSeconds` of real time for the HTTP requests still in
+/// flight, such as an upload sent by a quit hook, to reach their server. True when none is left.
+bool QuitGame(engine::Engine& engine, float graceSeconds = QUIT_GRACE_SECONDS);
+
 /// "Win", "Lose"...
 std::string ResultName(Game::States state);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppConfig.h"
 #include "app/HeadlessRun.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
@@ -21,7 +22,12 @@ namespace {
 struct Options {
     std::filesystem::path dataDir;
     HeadlessOptions run;
+    AppConfig config;
 };
+
+constexpr const char* kUsage =
+    "usage: game [--levels N] [--data-dir DIR] [--max-level-seconds S] [--sdk-settings FILE]\n"
+    "            [--platform-settings FILE] [--analytics-root URL]\n";
 
 bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -35,6 +41,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (std::strcmp(arg, "--max-level-seconds") == 0 && hasValue) {
             options.run.maxLevelSeconds = std::strtof(argv[++i], nullptr);
             if (!(options.run.maxLevelSeconds > 0.0f)) return false;
+        } else if (std::strcmp(arg, "--sdk-settings") == 0 && hasValue) {
+            options.config.sdkSettingsFile = argv[++i];
+        } else if (std::strcmp(arg, "--platform-settings") == 0 && hasValue) {
+            options.config.platformSettingsFile = argv[++i];
+        } else if (std::strcmp(arg, "--analytics-root") == 0 && hasValue) {
+            options.config.analyticsRoot = argv[++i];
         } else {
             return false;
         }
@@ -47,7 +59,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: game [--levels N] [--data-dir DIR] [--max-level-seconds S]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
 
@@ -55,6 +67,7 @@ int main(int argc, char** argv) {
     settings.dataDir = options.dataDir;
     settings.projectSettingsFile = "ProjectSettings.json";
     engine::Engine engine(settings);
+    if (!ApplyAppConfig(options.config)) return 2;
 
     KVBootstrapper::ExecuteKVManager();
     engine::SceneManager::LoadScene("Game");
@@ -70,8 +83,9 @@ int main(int argc, char** argv) {
         if (r.result == Game::States::Lose) ++lost;
     }
     const bool complete = won + lost == options.run.levels;
+    const int savedLevel = KVBehaviour::DATAMANAGER ? KVBehaviour::DATAMANAGER->GetLevel() : 0;
+    QuitGame(engine);
     std::printf("summary: %d of %d levels played, %d won, %d lost; saved level %d\n", won + lost,
-                options.run.levels, won, lost,
-                KVBehaviour::DATAMANAGER ? KVBehaviour::DATAMANAGER->GetLevel() : 0);
+                options.run.levels, won, lost, savedLevel);
     return complete ? 0 : 1;
 }

@@ -1,11 +1,26 @@
 #include "services/analytics/RequestManager.h"
 
 #include "engine/assets/TypeRegistry.h"
+#include "engine/core/StaticReset.h"
 #include "services/KVManager.h"
 
 namespace {
 const engine::TypeRegistration<RequestManager, BaseManager> kType{"RequestManager"};
+
+std::string& Root() {
+    static std::string root;
+    return root;
+}
+const engine::StaticReset kReset{[] { Root().clear(); }};
 }  // namespace
+
+const std::string& RequestManager::ApiRoot() {
+    return Root();
+}
+
+void RequestManager::SetApiRoot(std::string root) {
+    Root() = std::move(root);
+}
 
 void RequestManager::Awake() {
     KVMANAGER->SetSlot(this);
