@@ -1,11 +1,13 @@
 #include "services/KVManager.h"
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StaticReset.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/platform/Platform.h"
+#include "game/core/KVBehaviour.h"
+#include "game/foundation/AResourcesManager.h"
 #include "services/KVConfig.h"
 #include "services/abtesting/ABTestingManager.h"
 #include "services/ads/AdsManager.h"
@@ -27,6 +29,8 @@ engine::Ref<KVManager> KVManager::instance;
 namespace {
 engine::StaticReset g_reset([] { KVManager::instance.Reset(); });
 const engine::TypeRegistration<KVManager, BaseManager> kType{"KVManager"};
+// Every scripted component copies the live hub on waking through this pointer.
+const bool kHubWired = (KVBehaviour::hubInstance = &KVManager::instance, true);
 }  // namespace
 
 void KVManager::Fields(engine::FieldVisitor& f) {
@@ -42,12 +46,21 @@ void KVManager::Awake() {
     }
     instance = this;
     KVMANAGER = this;
+    ReadLogSwitchesFromConfig();
     engine::SceneManager::DontDestroyOnLoad(gameObject());
     if (kvConfig && !IsTestBuild()) {
         kvConfig->activeLogs = KVConfig::KVLogCategories::None;
         kvConfig->ABDebugLog = false;
     }
     engine::Log::Info("[KV] KVManager : Initialize !");
+}
+
+void KVManager::ReadLogSwitchesFromConfig() {
+    // The source set before the hub still answers while the hub has no configuration.
+    AResourcesManager::activeLogsSource = [fallback = std::move(AResourcesManager::activeLogsSource)] {
+        if (instance && instance->kvConfig) return static_cast<int>(instance->kvConfig->activeLogs);
+        return fallback ? fallback() : 0;
+    };
 }
 
 void KVManager::Start() {

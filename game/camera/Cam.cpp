@@ -3,9 +3,9 @@
 #include "game/character/Character.h"
 #include "game/player/Player.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/tween/Tween.h"
 
 using namespace engine;
@@ -17,6 +17,7 @@ const TypeRegistration<Cam, KVBehaviour> kCamType{"Cam",
                                                    {"CamShakeHeavy", &Cam::CamShakeHeavy},
                                                    {"FollowTarget", &Cam::FollowTarget},
                                                    {"DieEffect", &Cam::DieEffect}}};
+const KVBehaviour::SceneSlot<Cam> kSlot{KVBehaviour::CAM};
 
 constexpr int FOLLOWING_PRIORITY = 9;
 constexpr int DEATH_VIEW_PRIORITY = 11;

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/foundation/ADataManager.h"
 
 namespace {
 const engine::TypeRegistration<DataManager, KVBehaviour> kType{"DataManager"};
+const KVBehaviour::SceneSlot<DataManager> kSlot{KVBehaviour::DATAMANAGER};
 }
 
 const std::string DataManager::LEVEL = "LEVEL";

@@ -1,7 +1,7 @@
 #include "services/analytics/RequestManager.h"
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/StaticReset.h"
+#include "engine/core/TypeRegistry.h"
 #include "services/KVManager.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "engine/net/Http.h"
 #include "engine/platform/Platform.h"
 #include "engine/sdk/AdMediation.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 #include "services/KVBootstrapper.h"
 #include "services/analytics/RequestManager.h"
 #include "support/EngineTest.h"
