@@ -9,6 +9,7 @@
 
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
+#include "engine/physics/ParticleCollisions.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
@@ -825,6 +826,8 @@ void PhysicsImpl::Step(float dt) {
 // ---- PhysicsWorld ------------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : _impl(std::make_unique<PhysicsImpl>(engine)) {
+    // Particle systems with collision on test every move against this world.
+    engine.Module<ParticleSystems>().SetCollisionQuery(&ParticleSegmentCast);
     engine.AddPhaseHandler(FramePhase::PhysicsStep,
                            [this] { _impl->Step(_impl->engine.time().fixedDeltaTime); });
 }
