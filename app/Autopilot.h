@@ -23,6 +23,8 @@ public:
 
     /// Whether to leave the win or lose screen for the next level (false: stay there).
     bool goOn = true;
+    /// Only the screens' buttons: during play it neither steers nor jumps, and the runner goes straight on.
+    bool handsOff = false;
 
     /// Taps that were meant as jumps, and steering drags started, since the start.
     int jumpTaps() const { return _jumpTaps; }

@@ -45,6 +45,7 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
     if (!game) return results;
 
     Autopilot pilot(options.frameTime);
+    pilot.handsOff = options.handsOff;
     LevelResult current;
     bool playing = false;
     bool homePending = false;

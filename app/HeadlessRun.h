@@ -15,6 +15,8 @@ struct HeadlessOptions {
     float frameTime = 1.0f / 60.0f;
     /// A level still running after this many seconds of game time ends the run as incomplete.
     float maxLevelSeconds = 300.0f;
+    /// The autopilot only taps the screens' buttons (see `Autopilot::handsOff`).
+    bool handsOff = false;
 };
 
 /// One played level.

@@ -105,6 +105,7 @@ PhysicsImpl::PhysicsImpl(Engine& e) : engine(e) {
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     gCompoundChildShapePairCallback = &ChildShapesCollide;
     gCompoundCompoundChildShapePairCallback = &ChildShapesCollide;
+    gContactAddedCallback = &CombineSurfaces;
 }
 
 PhysicsImpl::~PhysicsImpl() {
@@ -119,6 +120,7 @@ PhysicsImpl::~PhysicsImpl() {
     world.reset();
     gCompoundChildShapePairCallback = nullptr;
     gCompoundCompoundChildShapePairCallback = nullptr;
+    gContactAddedCallback = nullptr;
 }
 
 // ---- Membership --------------------------------------------------------------------------------------
@@ -444,6 +446,7 @@ void PhysicsImpl::BuildObject(ColliderProxy* c) {
     obj->setCollisionShape(c->shape.get());
     obj->setUserPointer(static_cast<SimObject*>(c));
     int flags = c->owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (c->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     obj->setCollisionFlags(flags);
     obj->setWorldTransform(ColliderPose(c));
@@ -510,7 +513,7 @@ void PhysicsImpl::RebuildBody(BodyProxy* b) {
     int flags = body->getCollisionFlags() &
                 ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (b->kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-    body->setCollisionFlags(flags);
+    body->setCollisionFlags(flags | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     body->setDamping(0.0f, 0.0f);
     body->setSleepingThresholds(0.0f, 0.0f);
     btTransform world0 = pose * b->comOffset;
