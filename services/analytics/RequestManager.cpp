@@ -2,6 +2,7 @@
 
 #include "engine/core/StaticReset.h"
 #include "engine/core/TypeRegistry.h"
+#include "services/KVConfig.h"
 #include "services/KVManager.h"
 
 namespace {
@@ -24,4 +25,8 @@ void RequestManager::SetApiRoot(std::string root) {
 
 void RequestManager::Awake() {
     KVMANAGER->SetSlot(this);
+}
+
+std::string RequestManager::GetDeviceKey() const {
+    return KVMANAGER->kvConfig->deviceKey();
 }

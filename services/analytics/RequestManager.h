@@ -14,4 +14,7 @@ public:
 
     int ExecutionOrder() const override { return -15; }
     void Awake() override;
+
+    /// The device key of the services (`KVConfig::deviceKey`).
+    std::string GetDeviceKey() const;
 };
