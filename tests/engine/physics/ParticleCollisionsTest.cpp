@@ -8,7 +8,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "support/EngineTest.h"
-#include "support/PhysicsScene.h"
+#include "support/TestWorld.h"
 
 using namespace engine;
 using namespace kvtest;

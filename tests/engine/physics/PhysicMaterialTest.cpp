@@ -7,7 +7,7 @@
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/Rigidbody.h"
 #include "support/EngineTest.h"
-#include "support/PhysicsScene.h"
+#include "support/TestWorld.h"
 
 using namespace engine;
 using namespace kvtest;
