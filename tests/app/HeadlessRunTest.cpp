@@ -100,7 +100,6 @@ TEST_F(HeadlessRunTest, AHandsOffRunOfEveryMapEndsWithinAMinute) {
         EXPECT_TRUE(results[0].result == Game::States::Win || results[0].result == Game::States::Lose)
             << Output();
         EXPECT_LT(results[0].time, 60.0f);
-        std::printf("map %d hands-off: %s after %.2f s\n", m, ToString(results[0].result), results[0].time);
     }
 }
 
