@@ -11,6 +11,7 @@
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
 #include "game/maps/Map.h"
+#include "game/maps/ResourcesManager.h"
 #include "game/progress/DataManager.h"
 #include "game/player/Player.h"
 #include "services/KVBootstrapper.h"
@@ -79,8 +80,11 @@ TEST_F(SampleLevelTest, ARunnerAgainstARoofFaceSlidesDownAndLoses) {
         Frame();
         return KVBehaviour::GAME->map.get();
     };
+    load(1);
+    const int levels = static_cast<int>(KVBehaviour::RESOURCESMANAGER->mapOrder.size());
+    ASSERT_GE(levels, 3);
     int faces = 0;
-    for (int level = 1; level <= 3; ++level) {
+    for (int level = 1; level <= levels; ++level) {
         const int roofs = load(level)->tRoofs->childCount();
         for (int i = 0; i < roofs; ++i) {
             Map* map = load(level);
