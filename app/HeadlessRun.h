@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Object.h"
 #include "game/flow/Game.h"
+
+class Character;
 
 /// How the headless game runs.
 struct HeadlessOptions {
@@ -17,6 +20,9 @@ struct HeadlessOptions {
     float maxLevelSeconds = 300.0f;
     /// The autopilot only taps the screens' buttons (see `Autopilot::handsOff`).
     bool handsOff = false;
+    /// The chance, per level, that the autopilot makes one deliberate mistake (0..1), from `seed`.
+    float mistakes = 0.0f;
+    unsigned seed = 1;
 };
 
 /// One played level.
@@ -28,10 +34,15 @@ struct LevelResult {
     float time = 0.0f;
     /// Ground the character covered, in world units.
     float distance = 0.0f;
+    /// Deaths during the level, and the revives that continued it.
+    int deaths = 0;
+    int revives = 0;
 };
 
-/// Plays the loaded game scene with the autopilot until `options.levels` levels ended (won or lost),
-/// printing a line to `out` at every state change and one summary line per level. Until the home screen
+/// Plays the loaded game scene with the autopilot until `options.levels` levels ended, printing a line to
+/// `out` at every state change, the autopilot's choices on the lose screen, and one summary line per
+/// level. A level ends with its win, or with a loss that the player leaves (retry or skip) rather than
+/// revive; a revive continues it. Until the home screen
 /// picks a character, each Home spawns the player's selected character template at the player's pose, as
 /// the selection would. Returns the levels played; the run is complete when there are `options.levels`
 /// of them, none out of time.
@@ -44,6 +55,11 @@ constexpr float QUIT_GRACE_SECONDS = 3.0f;
 /// then everything is destroyed), then up to `graceSeconds` of real time for the HTTP requests still in
 /// flight, such as an upload sent by a quit hook, to reach their server. True when none is left.
 bool QuitGame(engine::Engine& engine, float graceSeconds = QUIT_GRACE_SECONDS);
+
+/// Stands in for the character selection of the home screen: after a frame that entered Home, when no
+/// screen spawned a character other than `beforeHome` (the one before Home), spawns the selected
+/// template at the player's own pose.
+void SpawnIfNoneSelected(const engine::Ref<Character>& beforeHome);
 
 /// "Win", "Lose"...
 std::string ResultName(Game::States state);
