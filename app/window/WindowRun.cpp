@@ -10,6 +10,8 @@
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
 #include "menus/screens/AMenu.h"
+#include "menus/screens/MenuLose.h"
+#include "menus/screens/MenuWin.h"
 
 using namespace engine;
 
