@@ -10,8 +10,6 @@
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
 #include "menus/screens/AMenu.h"
-#include "menus/screens/MenuLose.h"
-#include "menus/screens/MenuWin.h"
 
 using namespace engine;
 
