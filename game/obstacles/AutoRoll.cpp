@@ -1,4 +1,5 @@
 #include "game/obstacles/AutoRoll.h"
+#include "game/obstacles/ObstacleSound.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/TypeRegistry.h"
@@ -7,8 +8,6 @@
 #include "engine/physics/Collider.h"
 #include "game/character/Character.h"
 #include "game/player/Player.h"
-#include "services/KVManager.h"
-#include "services/sound/SoundManager.h"
 
 using namespace engine;
 
@@ -28,7 +27,8 @@ void AutoRoll::OnTriggerEnter(Collider* other) {
 
     Ref<SphereCollider> feet(live->GetComponent<SphereCollider>());
     if (feet) feet->SetEnabled(false);
-    KVMANAGER->soundManager()->PlayEffect("Woosh2", 0.3f, Random::Range(0.8f, 1.2f), "", 0.03f);
+    if (SoundManager* sounds = ObstacleSound())
+        sounds->PlayEffect("Woosh2", 0.3f, Random::Range(0.8f, 1.2f), "", 0.03f);
     Ref<Animator> animator = entering->animator;
     if (animator) {
         animator->SetTrigger("Roll");

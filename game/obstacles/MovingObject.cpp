@@ -1,4 +1,5 @@
 #include "game/obstacles/MovingObject.h"
+#include "game/obstacles/ObstacleSound.h"
 
 #include "engine/assets/Fields.h"
 #include "engine/assets/TypeRegistry.h"
@@ -6,8 +7,6 @@
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/tween/Tween.h"
-#include "services/KVManager.h"
-#include "services/sound/SoundManager.h"
 
 using namespace engine;
 
@@ -63,6 +62,7 @@ void MovingObject::OnTriggerEnter(Collider* other) {
 }
 
 void MovingObject::PlaySlideSound() {
-    KVMANAGER->soundManager()->PlayEffect("Wallslide", 1.0f, Random::Range(0.8f, 1.2f), transform(),
-                                          kSoundDistance, false, _soundKey, 0.03f);
+    if (SoundManager* sounds = ObstacleSound())
+        sounds->PlayEffect("Wallslide", 1.0f, Random::Range(0.8f, 1.2f), transform(), kSoundDistance, false,
+                           _soundKey, 0.03f);
 }

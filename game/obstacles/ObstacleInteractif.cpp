@@ -1,4 +1,5 @@
 #include "game/obstacles/ObstacleInteractif.h"
+#include "game/obstacles/ObstacleSound.h"
 
 #include "engine/assets/Fields.h"
 #include "engine/assets/TypeRegistry.h"
@@ -12,8 +13,6 @@
 #include "engine/tween/Tween.h"
 #include "game/obstacles/MovingObject.h"
 #include "game/obstacles/ObstacleMove.h"
-#include "services/KVManager.h"
-#include "services/sound/SoundManager.h"
 
 using namespace engine;
 
@@ -47,7 +46,7 @@ void ObstacleInteractif::OnCollisionEnter(const Collision& collision) {
     GameObject* other = collision.gameObject;
     if (other->CompareTag("Killer") && !hasActivated) GetActived();
     if (other->GetComponentInChildren<ParticleSystem>(false) && !hasActivated) GetActived();
-    KVMANAGER->soundManager()->PlayEffect("woodtap", 1.0f, 1.0f, "", 0.03f);
+    if (SoundManager* sounds = ObstacleSound()) sounds->PlayEffect("woodtap", 1.0f, 1.0f, "", 0.03f);
 }
 
 void ObstacleInteractif::GetActived() {
@@ -70,7 +69,8 @@ void ObstacleInteractif::LowerTheWalls() {
     for (const Ref<GameObject>& wall : obst) {
         if (wall) {
             Transform* t = wall->transform();
-            Tweens::Move(t, t->position() - dist * static_cast<float>(k), kWallDuration).SetEase(Ease::InExpo);
+            Tweens::Move(t, t->position() - dist * static_cast<float>(k), kWallDuration)
+                .SetEase(Ease::InExpo);
         }
         k += mul;
     }
@@ -93,6 +93,7 @@ void ObstacleInteractif::StopTheMovers() {
 }
 
 void ObstacleInteractif::PlayObstacleSound(const char* soundName) {
-    KVMANAGER->soundManager()->PlayEffect(soundName, 1.0f, Random::Range(0.8f, 1.2f), transform(), kSoundDistance,
-                                          false, _soundKey, 0.03f);
+    if (SoundManager* sounds = ObstacleSound())
+        sounds->PlayEffect(soundName, 1.0f, Random::Range(0.8f, 1.2f), transform(), kSoundDistance, false,
+                           _soundKey, 0.03f);
 }

@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Contacts, LeverContactTest,
                          ::testing::Values(ContactCase{"Plain", "Untagged", false, false, false},
                                            ContactCase{"Killer", "Killer", false, false, true},
                                            ContactCase{"ParticleCarrier", "Untagged", true, true, true},
-                                           ContactCase{"InactiveParticleChild", "Untagged", true, false, false}),
+                                           ContactCase{"InactiveParticleChild", "Untagged", true, false,
+                                                       false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ObstacleInteractifTest, ParticleCarriersOneAfterAnotherActivateItOnce) {
