@@ -2,9 +2,9 @@
 #include "game/obstacles/ObstacleSound.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "game/character/Character.h"
 #include "game/player/Player.h"

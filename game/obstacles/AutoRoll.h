@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// A trigger zone that makes an airborne character roll and bounce, out of reach of the ground for a
 /// quarter of a second.

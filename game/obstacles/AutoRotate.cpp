@@ -1,9 +1,9 @@
 #include "game/obstacles/AutoRotate.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 
 using namespace engine;
 

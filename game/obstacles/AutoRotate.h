@@ -2,7 +2,7 @@
 
 #include <glm/glm.hpp>
 
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// Spins its object at a constant rate about its own axes, in scaled time, while enabled.
 class AutoRotate : public KVBehaviour {

@@ -1,10 +1,10 @@
 #include "game/obstacles/MovingObject.h"
 #include "game/obstacles/ObstacleSound.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/tween/Tween.h"
 

@@ -5,7 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Transform.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// Slides a part of the course between its start and a far point: out, pause, back, pause, endlessly
 /// after a start delay; or, with `oneMoveTrigger`, only once each time the character enters its trigger.

@@ -1,8 +1,8 @@
 #include "game/obstacles/ObstacleFall.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/math/Math.h"
 #include "engine/tween/Tween.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Routine.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// Rises, shakes and crashes down, forever: up `_distance` over `_upDuration`, a rest of 1 s, a shake of
 /// `_shakeDuration`, down `_distance` over `_downDuration`, a rest of 1 s.

@@ -1,10 +1,10 @@
 #include "game/obstacles/ObstacleInteractif.h"
 #include "game/obstacles/ObstacleSound.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collision.h"

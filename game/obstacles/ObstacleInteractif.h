@@ -6,7 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/GameObject.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// A lever set off by a damaging object ("Killer") or by an object carrying a particle effect: the lever
 /// turns, then a row of walls sinks (type 0) or the course's movers slow down and stop (type 1). It

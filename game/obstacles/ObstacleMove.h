@@ -2,7 +2,7 @@
 
 #include "engine/core/Routine.h"
 #include "engine/tween/Tween.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// Slides back and forth along its right direction: around its start (`_center`) or between its start
 /// and one side. The centred form reads `_duration` at every move, so a change slows its next move.

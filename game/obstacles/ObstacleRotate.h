@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// Turns endlessly about its own z axis: half a turn per `_duration`, at a constant rate.
 class ObstacleRotate : public KVBehaviour {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 #include "services/KVManager.h"
 #include "services/sound/SoundManager.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/tween/Ease.h"
-#include "game/foundation/KVBehaviour.h"
+#include "engine/math/Ease.h"
+#include "game/core/KVBehaviour.h"
 
 /// Swings about its own z axis, endlessly, between its start rotation and that rotation turned by
 /// `_maxAngle` degrees.
