@@ -95,6 +95,13 @@ TEST_F(MovingObstaclesTest, ALeverSlowsACyclingSliderFromItsNextPauseOn) {
     EXPECT_NEAR(X(slider), 0.0f, 1e-3f);
 }
 
+TEST_F(MovingObstaclesTest, EachSliderHasItsOwnSoundEntry) {
+    Slider(1.0f, 0.0f, false);
+    Slider(1.0f, 0.0f, false);
+    Frames(2);
+    EXPECT_EQ(Played("Wallslide"), 2) << "two sliders starting together are both heard";
+}
+
 TEST_F(MovingObstaclesTest, TheFallingObstacleRisesRestsShakesDropsAndRestsInFiveAndAHalfSeconds) {
     ObstacleFall* fall = GameObject::Create("Fall")->AddComponent<ObstacleFall>();
     Transform* t = fall->transform();
