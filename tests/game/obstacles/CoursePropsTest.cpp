@@ -10,7 +10,7 @@
 #include "game/flow/Game.h"
 #include "game/obstacles/AutoRoll.h"
 #include "game/obstacles/AutoRotate.h"
-#include "support/CharacterWorld.h"
+#include "support/CharacterTest.h"
 
 using namespace engine;
 

@@ -15,7 +15,7 @@
 #include "game/obstacles/ObstacleMove.h"
 #include "game/obstacles/ObstacleRotate.h"
 #include "game/obstacles/ObstacleSwing.h"
-#include "support/CharacterWorld.h"
+#include "support/CharacterTest.h"
 
 using namespace engine;
 

@@ -12,7 +12,7 @@
 #include "game/obstacles/MovingObject.h"
 #include "game/obstacles/ObstacleInteractif.h"
 #include "game/obstacles/ObstacleMove.h"
-#include "support/CharacterWorld.h"
+#include "support/CharacterTest.h"
 
 using namespace engine;
 
