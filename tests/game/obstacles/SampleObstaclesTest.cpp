@@ -13,6 +13,7 @@
 #include "engine/physics/Bounds.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/Physics.h"
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
 #include "game/maps/Map.h"
@@ -140,10 +141,15 @@ TEST_F(SampleObstacleMapsTest, AJumpOverTheFirstGapRollsAndBouncesOnToTheFinish)
     c->onKilled.Add([] { KVBehaviour::GAME->Lose(); });
     AudioMixer::Recorder()->Clear();
     game->SetState(Game::States::Playing);
+    // The first edge along the middle of the course, where a jump must start.
+    float edge = start->position().z;
+    for (int i = 0;
+         i < 1000 && Physics::Raycast(glm::vec3(0.0f, 30.0f, edge), glm::vec3(0.0f, -1.0f, 0.0f), 40.0f); ++i)
+        edge += 0.5f;
     bool jumped = false;
     for (int i = 0; i < 1500 && game->state() == Game::States::Playing; ++i) {
         Frame();
-        if (!jumped && c->transform()->position().z > 58.0f) {
+        if (!jumped && c->transform()->position().z > edge - 2.0f) {
             c->Jump(17.0f, true, false);
             jumped = true;
         }
