@@ -48,7 +48,7 @@ void MovingObject::MoveBack() {
 void MovingObject::MoveTo(const glm::vec3& end, void (MovingObject::*next)()) {
     if (!movingObject) return;
     PlaySlideSound();
-    // The moved part may outlive this component: the completion checks that it is still there.
+    // The moved part may outlive this component: the completion checks that the component is still there.
     Ref<MovingObject> self(this);
     Tweens::Move(movingObject.get(), end, movingDuration).OnComplete([self, next] {
         if (self) self->InvokeCallback(self->stopTime, [obj = self.get(), next] { (obj->*next)(); });
