@@ -38,19 +38,9 @@ WindowSession::~WindowSession() {
 void WindowSession::ClicksOnBareScreens(int clicks) {
     Game* game = KVBehaviour::GAME.get();
     if (!game || clicks == 0) return;
-    switch (game->state()) {
-        case Game::States::Home:
-            if (!FindScreenButton(game->menuHome.get(), "bPlay")) game->SetState(Game::States::Playing);
-            break;
-        case Game::States::Win:
-            if (!FindScreenButton(game->menuWin.get(), "bNext")) game->SetState(Game::States::Home);
-            break;
-        case Game::States::Lose:
-            if (!FindScreenButton(game->menuLose.get(), "bRetry")) game->SetState(Game::States::Home);
-            break;
-        default:
-            break;
-    }
+    // The lose and win screens have their buttons; the home screen is still a placeholder.
+    if (game->state() == Game::States::Home && !FindScreenButton(game->menuHome.get(), "bPlay"))
+        game->SetState(Game::States::Playing);
 }
 
 bool WindowSession::Step(float dt) {
