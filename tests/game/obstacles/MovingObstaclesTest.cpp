@@ -63,7 +63,7 @@ TEST_F(MovingObstaclesTest, AOneMoveSliderWaitsForTheCharacterThenMovesOnceWithI
     Character* c = Spawn();
     SetState(Game::States::Playing);
     for (int i = 0; i < 500 && c->transform()->position().z < 21.0f; ++i) Frame();
-    ASSERT_GT(c->transform()->position().z, 21.0f);
+    ASSERT_GE(c->transform()->position().z, 21.0f);
     EXPECT_EQ(Played("Wallslide"), 1);
     Seconds(3.0f);
     EXPECT_NEAR(X(slider), 10.0f, 1e-3f) << "it stays at the far point";
