@@ -38,6 +38,7 @@ void DamagingParticle::OnParticleCollision(GameObject* other) {
         hitSomething = true;
     }
     GameObject* effect = nullptr;
+    _events.clear();
     if (thisParticle && fxOnCollision && thisParticle->GetCollisionEvents(other, _events) > 0) {
         Transform* map = GAME && GAME->map ? GAME->map->transform() : nullptr;
         effect = Instantiate(fxOnCollision->gameObject(), _events.front().intersection, glm::quat(1, 0, 0, 0),

@@ -45,9 +45,9 @@ protected:
         return tnt;
     }
     /// A crate with three pieces, each with a body (its pieces start inactive).
-    Box* MakeCrate(const glm::vec3& position) {
+    ::Box* MakeCrate(const glm::vec3& position) {
         GameObject* go = kvtest::MakeBox("Crate", position, glm::vec3(1.0f));
-        Box* box = go->AddComponent<Box>();
+        ::Box* box = go->AddComponent<::Box>();
         GameObject* pieces = GameObject::Create("Pieces");
         pieces->transform()->SetParent(go->transform(), false);
         for (int i = 0; i < 3; ++i) {
@@ -92,7 +92,7 @@ TEST_F(HazardsTest, AKilledBarrelSetsOffTheBarrelsInItsBlast) {
     EXPECT_TRUE(second->hasExploded()) << "killed through IDamageable by the first blast";
     EXPECT_FALSE(far->hasExploded());
     EXPECT_EQ(Explosions(), 2);
-    EXPECT_EQ(Played("Explosion"), 2);
+    EXPECT_EQ(Played("Explosion"), 1) << "the second blast follows within the sound's 0.03 s throttle";
 }
 
 TEST_F(HazardsTest, TwoKillerHitsInOneStepGiveOneExplosion) {
@@ -113,9 +113,9 @@ TEST_F(HazardsTest, TwoKillerHitsInOneStepGiveOneExplosion) {
 
 TEST_F(HazardsTest, CratesBreakInABlastAndOnAKillerButNotOnTheCharacter) {
     Ground();
-    Box* inBlast = MakeCrate(glm::vec3(2.0f, 0.5f, 60.0f));
-    Box* hitByKiller = MakeCrate(glm::vec3(-6.0f, 0.5f, 60.0f));
-    Box* touched = MakeCrate(glm::vec3(0.0f, 0.5f, 6.0f));
+    ::Box* inBlast = MakeCrate(glm::vec3(2.0f, 0.5f, 60.0f));
+    ::Box* hitByKiller = MakeCrate(glm::vec3(-6.0f, 0.5f, 60.0f));
+    ::Box* touched = MakeCrate(glm::vec3(0.0f, 0.5f, 6.0f));
     Character* runner = Spawn("Characters/Ninja", glm::vec3(0.0f, 0.0f, 0.0f));
     SetState(Game::States::Playing);
     Frame();
@@ -129,11 +129,11 @@ TEST_F(HazardsTest, CratesBreakInABlastAndOnAKillerButNotOnTheCharacter) {
     EXPECT_FALSE(inBlast->gameObject()->activeSelf());
     EXPECT_FALSE(hitByKiller->gameObject()->activeSelf());
     EXPECT_TRUE(touched->gameObject()->activeSelf()) << "the runner's contact";
-    EXPECT_GT(runner->transform()->position().z, 6.0f) << "it did reach the crate";
+    EXPECT_GT(runner->transform()->position().z, 4.5f) << "it ran into the crate";
 }
 
 TEST_F(HazardsTest, CratePiecesFlyForASecondShrinkForTwoAndAreGone) {
-    Box* crate = MakeCrate(glm::vec3(0.0f, 5.0f, 20.0f));
+    ::Box* crate = MakeCrate(glm::vec3(0.0f, 5.0f, 20.0f));
     Frame();
     const Ref<GameObject> pieces = crate->fractures;
     crate->Breaking();
