@@ -93,7 +93,7 @@ def mesh(name, primitive, position, scale, material_ref):
 def detector(s):
     if s["detector"] == "radius":
         return {"type": "RadiusTargetDetector", "fields": {
-            "targetedLayers": PLAYER_MASK, "aggroRadius": 15.0, "excludeSelf": True, "seeThroughWalls": False,
+            "targetedLayers": PLAYER_MASK, "aggroRadius": 15.0, "excludeSelf": True, "seeThroughWalls": True,
             "rayCastOrigin": {"ref": "Eye"}}}
     return {"type": "SphereCastTargetDetector", "fields": {
         "targetedLayers": PLAYER_MASK, "rayCastOrigin": {"ref": "Eye"}, "sphereCastRadius": 1.5,
@@ -109,7 +109,7 @@ def samurai(s):
         {"name": "Eye", "position": [0, height * 0.8, 0]},
         {"name": "AimPos", "position": [0, height * 0.6, 0]},
         # The blade: it hurts the runner like the body does (the samurai's tag), and goes off at death.
-        {"name": "Katana", "position": [radius + 0.2, height * 0.55, 0.6], "components": [
+        {"name": "Katana", "tag": "Obstacle", "position": [radius + 0.2, height * 0.55, 0.6], "components": [
             {"type": "BoxCollider", "fields": {"size": [0.1, 0.1, 1.2]}}] + renderer(1, steel)},
     ]
     if s["kamikaze"]:
