@@ -157,7 +157,10 @@ TEST_F(AISamuraiTest, AFireballNearbyMakesItFleeUnlessItStays) {
         AISamurai* ai = MakeSamurai(glm::vec3(0.0f));
         ai->_stay = stay;
         Play();
-        TargetAt(ai, 2.0f);  // in attack range: the escape is tested first
+        TargetAt(ai, 2.0f);
+        Frames(3);
+        ASSERT_TRUE(In<AttackState>(ai));
+        // Still in attack range: the escape is tested first.
         Character* character = Fireball(ai->transform()->position() + glm::vec3(1.0f, 0.0f, 0.0f));
         Frames(5);
         EXPECT_EQ(In<EscapeState>(ai), !stay);
