@@ -2,7 +2,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// Looks around its object every physics step and keeps the transform of what its owner should go
 /// after, or nothing. Disabling it freezes the last result.

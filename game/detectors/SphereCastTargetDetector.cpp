@@ -1,7 +1,7 @@
 #include "game/detectors/SphereCastTargetDetector.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Physics.h"
 

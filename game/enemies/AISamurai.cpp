@@ -1,16 +1,16 @@
 #include "game/enemies/AISamurai.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/math/Math.h"
 #include "game/character/Character.h"
+#include "game/core/Vector3Helper.h"
 #include "game/detectors/ATargetDetector.h"
 #include "game/enemies/Samurai.h"
 #include "game/enemies/SamuraiStates.h"
-#include "game/foundation/Vector3Helper.h"
 #include "game/player/Player.h"
 
 using namespace engine;

@@ -7,8 +7,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "game/core/KVBehaviour.h"
 #include "game/flow/Game.h"
-#include "game/foundation/KVBehaviour.h"
 #include "game/foundation/StateMachine.h"
 
 class ATargetDetector;

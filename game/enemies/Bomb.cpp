@@ -1,8 +1,8 @@
 #include "game/enemies/Bomb.h"
 
-#include "engine/assets/Fields.h"
 #include "engine/assets/Instantiate.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/camera/Cam.h"
 #include "game/flow/Game.h"
 #include "game/maps/Map.h"

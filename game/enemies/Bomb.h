@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// The explosive a kamikaze samurai carries. It explodes once: a camera shake, the bomb hidden and an
 /// explosion effect left in the level map; what the blast does comes from the effect's template.

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/StaticReset.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collision.h"
 #include "game/detectors/ATargetDetector.h"
 #include "services/KVManager.h"

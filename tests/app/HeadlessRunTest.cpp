@@ -10,14 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "app/HeadlessRun.h"
-#include "engine/core/Scene.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/Scene.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "game/core/KVBehaviour.h"
 #include "game/enemies/Bomb.h"
 #include "game/enemies/Samurai.h"
 #include "game/flow/Game.h"
 #include "game/maps/Map.h"
-#include "game/foundation/KVBehaviour.h"
 #include "game/maps/ResourcesManager.h"
 #include "game/progress/DataManager.h"
 #include "services/KVBootstrapper.h"
