@@ -67,11 +67,14 @@ void AISamurai::InitStateMachine() {
     _bombState.reset();
 
     stateMachine->AddAnyTransition(_escape.get(), [this] { return EscapeCondition() && !_stay; });
-    stateMachine->AddAnyTransition(_roaming.get(), [this] { return !CurrentTarget(_detector) && !IsEscaping; });
-    stateMachine->AddTransition(_roaming.get(), _chasing.get(), [this] { return CurrentTarget(_detector) != nullptr; });
+    stateMachine->AddAnyTransition(_roaming.get(),
+                                   [this] { return !CurrentTarget(_detector) && !IsEscaping; });
+    stateMachine->AddTransition(_roaming.get(), _chasing.get(),
+                                [this] { return CurrentTarget(_detector) != nullptr; });
     if (_isKamikaze) {
         _bombState = std::make_unique<BombState>(this, _detector);
-        stateMachine->AddTransition(_chasing.get(), _bombState.get(), [this] { return TargetInAttackRange(); });
+        stateMachine->AddTransition(_chasing.get(), _bombState.get(),
+                                    [this] { return TargetInAttackRange(); });
     } else {
         stateMachine->AddTransition(_chasing.get(), _attack.get(), [this] { return TargetInAttackRange(); });
         stateMachine->AddTransition(_attack.get(), _chasing.get(), [this] { return !TargetInAttackRange(); });
@@ -87,7 +90,8 @@ bool AISamurai::TargetInAttackRange() const {
 bool AISamurai::EscapeCondition() const {
     const Character* character = PLAYER ? PLAYER->character.get() : nullptr;
     return character && character->IsFireball &&
-           Vector3Helper::IsInRange(transform()->position(), character->transform()->position(), _escapeRange);
+           Vector3Helper::IsInRange(transform()->position(), character->transform()->position(),
+                                    _escapeRange);
 }
 
 void AISamurai::Update() {

@@ -144,7 +144,8 @@ TEST_F(AISamuraiTest, LosingTheTargetWhileAttackingReturnsToRoamingAndTheAgentMo
     TargetAt(ai, 2.0f);
     Frames(3);
     ASSERT_TRUE(In<AttackState>(ai));
-    EXPECT_TRUE(ai->mySamurai->animator()->IsInState("Attack") || ai->mySamurai->animator()->IsInTransition());
+    EXPECT_TRUE(ai->mySamurai->animator()->IsInState("Attack") ||
+                ai->mySamurai->animator()->IsInTransition());
     detector->target = nullptr;
     Frames(2);
     EXPECT_TRUE(In<RoamingState>(ai));
