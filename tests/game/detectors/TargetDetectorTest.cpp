@@ -9,7 +9,7 @@
 #include "game/detectors/RadiusTargetDetector.h"
 #include "game/detectors/SphereCastTargetDetector.h"
 #include "support/EngineTest.h"
-#include "support/PhysicsScene.h"
+#include "support/TestWorld.h"
 
 using namespace engine;
 using kvtest::BodyKind;

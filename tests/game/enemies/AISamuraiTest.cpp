@@ -18,8 +18,8 @@
 #include "game/enemies/Samurai.h"
 #include "game/enemies/SamuraiStates.h"
 #include "game/maps/Map.h"
-#include "support/CharacterWorld.h"
-#include "support/FlowScene.h"
+#include "support/CharacterTest.h"
+#include "support/TestWorld.h"
 
 using namespace engine;
 

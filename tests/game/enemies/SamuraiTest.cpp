@@ -21,8 +21,8 @@
 #include "game/enemies/Bomb.h"
 #include "game/enemies/Samurai.h"
 #include "game/maps/Map.h"
-#include "support/CharacterWorld.h"
-#include "support/PhysicsScene.h"
+#include "support/CharacterTest.h"
+#include "support/TestWorld.h"
 
 using namespace engine;
 
