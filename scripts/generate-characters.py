@@ -147,7 +147,7 @@ def character(c):
         "name": name,
         "tag": "Player",
         # What the samurai's detectors look for.
-        "layer": 8,
+        "layer": "Player",
         "components": [
             {"type": "Rigidbody", "fields": {"mass": 1.0, "constraints": 16 | 64}},
             # The main collider (the first collider on the object): the trigger area that meets the

@@ -14,9 +14,9 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", 
 CONTROLLER = "Animators/Samurai"
 EXPLOSION = "Fx/Explosion"
 
-LAYER_PLAYER = 8
-LAYER_SAMURAI = 9
-PLAYER_MASK = 1 << LAYER_PLAYER
+LAYER_SAMURAI = "Samurai"
+# What the detectors look for: the running character.
+TARGETS = ["Player"]
 
 # name, hit points, sumo, agent speed, body radius and height, attack range, kamikaze, detector kind
 SAMURAI = [
@@ -93,10 +93,10 @@ def mesh(name, primitive, position, scale, material_ref):
 def detector(s):
     if s["detector"] == "radius":
         return {"type": "RadiusTargetDetector", "fields": {
-            "targetedLayers": PLAYER_MASK, "aggroRadius": 15.0, "excludeSelf": True, "seeThroughWalls": True,
+            "targetedLayers": TARGETS, "aggroRadius": 15.0, "excludeSelf": True, "seeThroughWalls": True,
             "rayCastOrigin": {"ref": "Eye"}}}
     return {"type": "SphereCastTargetDetector", "fields": {
-        "targetedLayers": PLAYER_MASK, "rayCastOrigin": {"ref": "Eye"}, "sphereCastRadius": 1.5,
+        "targetedLayers": TARGETS, "rayCastOrigin": {"ref": "Eye"}, "sphereCastRadius": 1.5,
         "sphereCastRange": 20.0}}
 
 

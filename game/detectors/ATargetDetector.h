@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Layers.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "game/core/KVBehaviour.h"
@@ -8,8 +9,8 @@
 /// after, or nothing. Disabling it freezes the last result.
 class ATargetDetector : public KVBehaviour {
 public:
-    /// Bits of the layers that count as targets.
-    int targetedLayers = 0;
+    /// The layers that count as targets.
+    engine::LayerMask targetedLayers;
     /// The result of the latest search.
     engine::Ref<engine::Transform> currentTarget;
 

@@ -23,12 +23,6 @@ constexpr int kProp = 13;
 
 class TargetDetectorTest : public kvtest::EngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        LayerMask::SetLayerName(kPlayer, "Player");
-        LayerMask::SetLayerName(kProp, "Prop");
-    }
-
     /// A radius detector at the origin looking for the "Player" layer, its eye at `eye`.
     RadiusTargetDetector* Radius(const glm::vec3& eye, float radius = 50.0f, bool seeThroughWalls = true) {
         GameObject* go = GameObject::Create("Detector");

@@ -30,8 +30,6 @@ constexpr int kDeadLayer = 10;
 class SamuraiTest : public kvtest::CharacterTest {
 protected:
     void SetUp() override {
-        LayerMask::SetLayerName(kSamuraiLayer, "Samurai");
-        LayerMask::SetLayerName(kDeadLayer, "IgnoreThemself&Player");
         CharacterTest::SetUp();
         Samurai::onSamuraiKilled.Add([this](Samurai*) { ++samuraiKills; });
     }
