@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Application.h"
+#include "engine/core/Time.h"
 #include "engine/net/Http.h"
 #include "engine/platform/Platform.h"
 #include "services/analytics/RequestManager.h"
@@ -139,7 +140,10 @@ TEST_F(RequestManagerTest, AFailingServerNeverHoldsTheFrameAndGivesNull) {
         Application::SetPaused(true);  // the upload
         const int frameBefore = Time::frameCount();
         Frames(5);
-        EXPECT_EQ(Time::frameCount(), frameBefore + 5) << "frames run while the requests are out";
+        EXPECT_EQ(Time::frameCount(), frameBefore + 5);
+        if (c.answer == kvtest::ServerAnswer::Stall) {
+            EXPECT_EQ(result.calls, 0) << "frames ran while it waited";
+        }
         WaitForRequests();
         Frames(3);
 
