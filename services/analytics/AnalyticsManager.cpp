@@ -17,6 +17,7 @@
 #include "services/analytics/RequestManager.h"
 #include "services/bridges/MmpManager.h"
 #include "services/bridges/TenjinManager.h"
+#include "services/consent/PushNotificationManager.h"
 
 namespace {
 
@@ -247,8 +248,8 @@ void AnalyticsManager::FillSessionEnd(SessionData& session) const {
     session.fps_ads = FramesPerSecond(_fpsAdsNb, _fpsAdsTime);
     session.fps_no_ads = FramesPerSecond(_fpsNoAdsNb, _fpsNoAdsTime);
     session.app_tracking_status = ads ? ads->GetAppTrackingStatus() : "";
-    // This platform has no push notifications: their status is always empty.
-    session.push_notif_status = "";
+    const PushNotificationManager* notifications = KVMANAGER->pushNotificationManager();
+    session.push_notif_status = notifications ? notifications->GetStatus() : "";
 }
 
 void AnalyticsManager::OnApplicationPause(bool paused) {

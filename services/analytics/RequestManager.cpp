@@ -7,6 +7,7 @@
 #include "engine/platform/Platform.h"
 #include "services/KVConfig.h"
 #include "services/KVManager.h"
+#include "services/abtesting/ABTestingManager.h"
 #include "services/data/KVDataManager.h"
 
 namespace {
@@ -143,7 +144,7 @@ std::string RequestManager::GetGameVersion() const {
 }
 
 std::string RequestManager::GetGameAbTesting() const {
-    return KVMANAGER->dataManager()->GetPlayerSample();
+    return KVMANAGER->abTestingManager()->GetPlayerSample();
 }
 
 std::string RequestManager::GetAdvertisingId() const {

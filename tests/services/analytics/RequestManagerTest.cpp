@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/net/Http.h"
 #include "engine/platform/Platform.h"
+#include "game/foundation/ADataManager.h"
 #include "services/analytics/RequestManager.h"
 #include "services/data/KVDataManager.h"
 #include "support/LocalServer.h"
@@ -48,9 +49,9 @@ TEST_F(RequestManagerTest, AddressesUnderTheRootWithEachValueEncoded) {
     config().gameKvId = "kv game&1";
     Platform::settings().version = "1.0 beta";
     Platform::settings().deviceUniqueIdentifier = "dev/ice=1";
+    ADataManager::SetString(KVDataManager::AB_PLAYER_SAMPLE, "1-a b");
     StartHub();
     Frame();
-    hub()->dataManager()->SetPlayerSample("1-a b");
     hub()->dataManager()->SetAdvertisingId("ad+id?");
 
     EXPECT_EQ(requests().GetUrlEmpty("analytics/session"), server.root() + "/v6/analytics/session");
