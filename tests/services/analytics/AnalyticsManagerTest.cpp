@@ -70,6 +70,7 @@ TEST_F(AnalyticsTest, EachPauseAndTheQuitPostTheDocumentInItsOrder) {
     platform.applicationIdentifier = "com.example.runner";
     platform.installerName = "com.example.store";
     AttributionSdk::Get().settings.deepLinkLatency = 30.0f;
+    config().ABSamples = {"a"};
     StartHub();
     Frames(5, 0.25f);
     Pause();
@@ -98,7 +99,8 @@ TEST_F(AnalyticsTest, EachPauseAndTheQuitPostTheDocumentInItsOrder) {
     EXPECT_EQ(app["device_processor_type"], platform.processorType);
     EXPECT_EQ(app["game_key"], config().gameKvId);
     EXPECT_EQ(app["game_version"], "3.1.4");
-    EXPECT_EQ(app["game_ab_testing"], "");
+    EXPECT_NE(app["game_ab_testing"], "") << "the sample is assigned by the first document at the latest";
+    EXPECT_EQ(app["game_ab_testing"], hub()->dataManager()->GetPlayerSample());
     EXPECT_EQ(app["sdk_version"], "2.4.0");
 
     const Json& session = app["session"];
