@@ -45,14 +45,11 @@ Json ToJson(const AnalyticsManager::GameData& game) {
 }
 
 Json ToJson(const AnalyticsManager::AdData& ad) {
-    return Json{{"revenue", FloatJson(ad.revenue)},
-                {"country_code", TextJson(ad.country_code)},
-                {"currency", TextJson(ad.currency)},
-                {"network_name", TextJson(ad.network_name)},
-                {"ad_unit_id", TextJson(ad.ad_unit_id)},
-                {"network_placement", TextJson(ad.network_placement)},
-                {"placement", TextJson(ad.placement)},
-                {"creative_id", TextJson(ad.creative_id)}};
+    return Json{
+        {"revenue", FloatJson(ad.revenue)},      {"country_code", TextJson(ad.country_code)},
+        {"currency", TextJson(ad.currency)},     {"network_name", TextJson(ad.network_name)},
+        {"ad_unit_id", TextJson(ad.ad_unit_id)}, {"network_placement", TextJson(ad.network_placement)},
+        {"placement", TextJson(ad.placement)},   {"creative_id", TextJson(ad.creative_id)}};
 }
 
 Json ToJson(const AnalyticsManager::TenjinData& data) {
@@ -287,7 +284,8 @@ void AnalyticsManager::AddEvent(std::string_view key, int amount) {
 void AnalyticsManager::AddCustomEvent(int key, int amount) {
     if (key < 0 || key > 63) {
         engine::Log::Error(
-            "[Analytics Manager] The custom event ID  you are trying to send is out of bounds. Please have it "
+            "[Analytics Manager] The custom event ID  you are trying to send is out of bounds. Please have "
+            "it "
             "between 0 and 63 included");
         return;
     }

@@ -24,8 +24,13 @@ void FBManager::Awake() {
         return;
     }
     engine::Ref<FBManager> self(this);
-    sdk.Init([self] { if (self) self->InitCallback(); },
-             [self](bool isGameShown) { if (self) self->OnHide(isGameShown); });
+    sdk.Init(
+        [self] {
+            if (self) self->InitCallback();
+        },
+        [self](bool isGameShown) {
+            if (self) self->OnHide(isGameShown);
+        });
 }
 
 void FBManager::InitCallback() {

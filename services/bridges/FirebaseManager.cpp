@@ -9,7 +9,5 @@ const engine::TypeRegistration<FirebaseManager, BaseManager> kType{"FirebaseMana
 
 void FirebaseManager::Start() {
     engine::AnalyticsSdk::Get().CheckAndFixDependenciesAsync(_mainThread.Wrap<engine::DependencyStatus>(
-        std::function<void(engine::DependencyStatus)>([](engine::DependencyStatus) {
-            engine::AnalyticsSdk::Get().SetAnalyticsCollectionEnabled(true);
-        })));
+        [](engine::DependencyStatus) { engine::AnalyticsSdk::Get().SetAnalyticsCollectionEnabled(true); }));
 }

@@ -20,8 +20,8 @@ public:
     /// A callback that may be called from any thread: each call queues `work` with copies of its
     /// arguments for the main thread. `work` may be released on the SDK's thread, so it holds plain
     /// pointers to its owner (guarded by this handoff), never engine references.
-    template <class... Args>
-    std::function<void(Args...)> Wrap(std::function<void(Args...)> work) {
+    template <class... Args, class Work>
+    std::function<void(Args...)> Wrap(Work work) {
         auto shared = std::make_shared<const std::function<void(Args...)>>(std::move(work));
         return [state = _state, shared](Args... args) {
             state->engine->Post([state, shared, values = std::make_tuple(std::decay_t<Args>(args)...)] {

@@ -15,9 +15,8 @@ const engine::TypeRegistration<TenjinManager, MmpBaseManager> kType{"TenjinManag
 
 bool IsTrueText(const std::string& text) {
     constexpr std::string_view kTrue = "true";
-    return std::equal(text.begin(), text.end(), kTrue.begin(), kTrue.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
+    return std::equal(text.begin(), text.end(), kTrue.begin(), kTrue.end(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 using DeepLink = std::map<std::string, std::string>;
@@ -42,8 +41,8 @@ void TenjinManager::Init() {
     _tenjin = engine::AttributionSdk::Get().GetInstance(API_KEY);
     _tenjin->SetCustomerUserId(KVMANAGER->requestManager()->GetDeviceKey());
     _tenjin->Connect();
-    _tenjin->GetDeeplink(_mainThread.Wrap<const DeepLink&>(
-        std::function<void(const DeepLink&)>([this](const DeepLink& data) { OnDeferredDeeplink(data); })));
+    _tenjin->GetDeeplink(
+        _mainThread.Wrap<const DeepLink&>([this](const DeepLink& data) { OnDeferredDeeplink(data); }));
     _tenjin->SubscribeAdMediationImpressions();
 }
 

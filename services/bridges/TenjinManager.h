@@ -20,7 +20,8 @@ public:
     /// The attribution SDK's API key, set with the services template.
     std::string API_KEY;
     /// The install data of the deferred deep link, carried by every session upload.
-    std::shared_ptr<AnalyticsManager::TenjinData> tenjinData = std::make_shared<AnalyticsManager::TenjinData>();
+    std::shared_ptr<AnalyticsManager::TenjinData> tenjinData =
+        std::make_shared<AnalyticsManager::TenjinData>();
 
     int ExecutionOrder() const override { return -10; }
     void Fields(engine::FieldVisitor& f) override;

@@ -84,11 +84,11 @@ TEST_F(AnalyticsTest, EachPauseAndTheQuitPostTheDocumentInItsOrder) {
     EXPECT_EQ(received[0].contentType, "application/json");
 
     const Json app = Json::parse(received[0].body);
-    EXPECT_EQ(Keys(app), (std::vector<std::string>{
-                             "device_key", "device_platform", "device_advertising_id", "device_model",
-                             "device_os_version", "device_memory_size", "device_processor_count",
-                             "device_processor_frequency", "device_processor_type", "game_key", "game_version",
-                             "game_ab_testing", "sdk_version", "session"}));
+    EXPECT_EQ(Keys(app), (std::vector<std::string>{"device_key", "device_platform", "device_advertising_id",
+                                                   "device_model", "device_os_version", "device_memory_size",
+                                                   "device_processor_count", "device_processor_frequency",
+                                                   "device_processor_type", "game_key", "game_version",
+                                                   "game_ab_testing", "sdk_version", "session"}));
     EXPECT_EQ(app["device_key"], Platform::deviceUniqueIdentifier());
     EXPECT_EQ(app["device_platform"], 2);
     EXPECT_EQ(app["device_model"], "Phone 7");
@@ -104,17 +104,34 @@ TEST_F(AnalyticsTest, EachPauseAndTheQuitPostTheDocumentInItsOrder) {
     EXPECT_EQ(app["sdk_version"], "2.4.0");
 
     const Json& session = app["session"];
-    EXPECT_EQ(Keys(session),
-              (std::vector<std::string>{"key",           "is_first",         "is_consent_flow_shown",
-                                        "consent_flow_status", "nb_start",  "nb_win",
-                                        "nb_lose",       "playtime",         "time_load",
-                                        "time_no_ads",   "time_ads",         "fps",
-                                        "fps_no_ads",    "fps_ads",          "app_tracking_status",
-                                        "push_notif_status", "tenjin",      "bundleID",
-                                        "mmp",           "mediation",        "installerName",
-                                        "subplatform",   "events",           "games",
-                                        "ads_interstitial", "ads_rewarded", "ads_banner",
-                                        "ads_inapp"}));
+    EXPECT_EQ(Keys(session), (std::vector<std::string>{"key",
+                                                       "is_first",
+                                                       "is_consent_flow_shown",
+                                                       "consent_flow_status",
+                                                       "nb_start",
+                                                       "nb_win",
+                                                       "nb_lose",
+                                                       "playtime",
+                                                       "time_load",
+                                                       "time_no_ads",
+                                                       "time_ads",
+                                                       "fps",
+                                                       "fps_no_ads",
+                                                       "fps_ads",
+                                                       "app_tracking_status",
+                                                       "push_notif_status",
+                                                       "tenjin",
+                                                       "bundleID",
+                                                       "mmp",
+                                                       "mediation",
+                                                       "installerName",
+                                                       "subplatform",
+                                                       "events",
+                                                       "games",
+                                                       "ads_interstitial",
+                                                       "ads_rewarded",
+                                                       "ads_banner",
+                                                       "ads_inapp"}));
     EXPECT_EQ(session["key"].get<std::string>().size(), 36u);
     EXPECT_EQ(session["is_first"], true);
     EXPECT_EQ(session["is_consent_flow_shown"], false);
@@ -133,10 +150,10 @@ TEST_F(AnalyticsTest, EachPauseAndTheQuitPostTheDocumentInItsOrder) {
 
     // The deep link has not arrived: its text is null.
     const Json& tenjin = session["tenjin"];
-    EXPECT_EQ(Keys(tenjin), (std::vector<std::string>{"is_init", "advertising_id", "ad_network", "campaign_id",
-                                                      "campaign_name", "site_id", "referrer",
-                                                      "deferred_deeplink_url", "clicked_tenjin_link",
-                                                      "is_first_session"}));
+    EXPECT_EQ(Keys(tenjin),
+              (std::vector<std::string>{"is_init", "advertising_id", "ad_network", "campaign_id",
+                                        "campaign_name", "site_id", "referrer", "deferred_deeplink_url",
+                                        "clicked_tenjin_link", "is_first_session"}));
     EXPECT_EQ(tenjin["is_init"], false);
     EXPECT_TRUE(tenjin["campaign_name"].is_null());
     EXPECT_TRUE(tenjin["deferred_deeplink_url"].is_null());
@@ -226,9 +243,9 @@ TEST_F(AnalyticsTest, ARevenuePaidWithNoSessionOpenCreatesOne) {
     EXPECT_EQ(session["events"], Json::parse(R"({"rewarded_show": 1})"));
     ASSERT_EQ(session["ads_rewarded"].size(), 1u);
     const Json& ad = session["ads_rewarded"][0];
-    EXPECT_EQ(Keys(ad), (std::vector<std::string>{"revenue", "country_code", "currency", "network_name",
-                                                  "ad_unit_id", "network_placement", "placement",
-                                                  "creative_id"}));
+    EXPECT_EQ(Keys(ad),
+              (std::vector<std::string>{"revenue", "country_code", "currency", "network_name", "ad_unit_id",
+                                        "network_placement", "placement", "creative_id"}));
     EXPECT_EQ(ad["revenue"], AdMediationSdk::Get().settings.revenue);
     EXPECT_EQ(ad["country_code"], "US");
     EXPECT_TRUE(ad["currency"].is_null());
@@ -281,7 +298,7 @@ TEST_F(AnalyticsTest, LoadTimeAndFrameRatesRoundHalvesToEven) {
 }
 
 TEST(AnalyticsRounding, HalvesGoToTheEvenNeighbour) {
-    const std::pair<double, double> cases[] = {{0.5, 0.0}, {1.5, 2.0}, {2.5, 2.0},  {3.5, 4.0},
+    const std::pair<double, double> cases[] = {{0.5, 0.0}, {1.5, 2.0}, {2.5, 2.0},   {3.5, 4.0},
                                                {2.4, 2.0}, {2.6, 3.0}, {-2.5, -2.0}, {7.0, 7.0}};
     for (const auto& [value, rounded] : cases)
         EXPECT_EQ(AnalyticsManager::RoundHalfEven(value), rounded) << value;
@@ -293,7 +310,8 @@ TEST_F(AnalyticsTest, TheAdvertisingIdIsSavedAndTheNextSessionEndCarriesIt) {
         const char* answer;
         const char* saved;
     };
-    const Case cases[] = {{"an id", "ad-id-1234", "ad-id-1234"}, {"no id keeps the saved one", "", "earlier-id"}};
+    const Case cases[] = {{"an id", "ad-id-1234", "ad-id-1234"},
+                          {"no id keeps the saved one", "", "earlier-id"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RestartEngine();

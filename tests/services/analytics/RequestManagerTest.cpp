@@ -56,9 +56,10 @@ TEST_F(RequestManagerTest, AddressesUnderTheRootWithEachValueEncoded) {
 
     EXPECT_EQ(requests().GetUrlEmpty("analytics/session"), server.root() + "/v6/analytics/session");
     const std::string url = requests().GetUrl("promo", "&video=3");
-    EXPECT_EQ(url, server.root() +
-                       "/v6/promo?&game_key=kv%20game%261&game_version=1.0%20beta&game_ab_testing=1-a%20b"
-                       "&device_platform=2&device_key=dev%2Fice%3D1&device_advertising_id=ad%2Bid%3F&video=3");
+    EXPECT_EQ(url,
+              server.root() +
+                  "/v6/promo?&game_key=kv%20game%261&game_version=1.0%20beta&game_ab_testing=1-a%20b"
+                  "&device_platform=2&device_key=dev%2Fice%3D1&device_advertising_id=ad%2Bid%3F&video=3");
 
     // The server reads back every value as it was.
     Result result;
@@ -70,10 +71,13 @@ TEST_F(RequestManagerTest, AddressesUnderTheRootWithEachValueEncoded) {
     const std::vector<kvtest::ReceivedRequest> received = server.requests();
     ASSERT_EQ(received.size(), 1u);
     const auto& params = received[0].params;
-    const std::pair<const char*, const char*> expected[] = {
-        {"game_key", "kv game&1"},     {"game_version", "1.0 beta"}, {"game_ab_testing", "1-a b"},
-        {"device_platform", "2"},      {"device_key", "dev/ice=1"},  {"device_advertising_id", "ad+id?"},
-        {"video", "3"}};
+    const std::pair<const char*, const char*> expected[] = {{"game_key", "kv game&1"},
+                                                            {"game_version", "1.0 beta"},
+                                                            {"game_ab_testing", "1-a b"},
+                                                            {"device_platform", "2"},
+                                                            {"device_key", "dev/ice=1"},
+                                                            {"device_advertising_id", "ad+id?"},
+                                                            {"video", "3"}};
     for (const auto& [name, value] : expected) {
         ASSERT_EQ(params.count(name), 1u) << name;
         EXPECT_EQ(params.find(name)->second, value) << name;

@@ -20,12 +20,12 @@ public:
     std::string value;
     std::thread::id writer;
     MainThreadHandoff handoff;
-    std::function<void(const std::string&)> callback = handoff.Wrap<const std::string&>(
-        std::function<void(const std::string&)>([this](const std::string& v) {
+    std::function<void(const std::string&)> callback =
+        handoff.Wrap<const std::string&>([this](const std::string& v) {
             ++calls;
             value = v;
             writer = std::this_thread::get_id();
-        }));
+        });
 };
 
 class MainThreadHandoffTest : public kvtest::EngineTest {};

@@ -32,12 +32,13 @@ protected:
 };
 
 TEST_F(TenjinManagerTest, DeepLinkFlagsAreTrueOnlyForTrueInAnyCase) {
-    const std::pair<const char*, bool> cases[] = {
-        {"TRUE", true}, {"true", true}, {"True", true}, {"1", false}, {"yes", false}, {"", false}};
+    const std::pair<const char*, bool> cases[] = {{"TRUE", true}, {"true", true}, {"True", true},
+                                                  {"1", false},   {"yes", false}, {"", false}};
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
         RestartEngine();
-        AttributionSdk::Get().settings.deepLinkData = {{"clicked_tenjin_link", text}, {"is_first_session", text}};
+        AttributionSdk::Get().settings.deepLinkData = {{"clicked_tenjin_link", text},
+                                                       {"is_first_session", text}};
         StartHub();
         WaitForTheDeepLink();
         EXPECT_EQ(tenjin().tenjinData->clicked_tenjin_link, expected);
@@ -49,12 +50,9 @@ TEST_F(TenjinManagerTest, DeepLinkFlagsAreTrueOnlyForTrueInAnyCase) {
 TEST_F(TenjinManagerTest, TheUploadCarriesTheDeepLinkData) {
     kvtest::LocalServer server;
     RequestManager::SetApiRoot(server.root());
-    AttributionSdk::Get().settings.deepLinkData = {{"advertising_id", "ad-1"},
-                                                   {"ad_network", "network"},
-                                                   {"campaign_id", "c-7"},
-                                                   {"referrer", "ref"},
-                                                   {"clicked_tenjin_link", "TRUE"},
-                                                   {"unrelated", "x"}};
+    AttributionSdk::Get().settings.deepLinkData = {{"advertising_id", "ad-1"},      {"ad_network", "network"},
+                                                   {"campaign_id", "c-7"},          {"referrer", "ref"},
+                                                   {"clicked_tenjin_link", "TRUE"}, {"unrelated", "x"}};
     StartHub();
     WaitForTheDeepLink();
     Application::SetPaused(true);
