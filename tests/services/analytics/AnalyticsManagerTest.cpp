@@ -241,6 +241,8 @@ TEST_F(AnalyticsTest, ARevenuePaidWithNoSessionOpenCreatesOne) {
 
     const Json session = LastSession(2);
     EXPECT_EQ(session["events"], Json::parse(R"({"rewarded_show": 1})"));
+    EXPECT_EQ(session["time_ads"], 5) << "the advert's five seconds on screen";
+    EXPECT_EQ(session["fps_ads"], 50);
     ASSERT_EQ(session["ads_rewarded"].size(), 1u);
     const Json& ad = session["ads_rewarded"][0];
     EXPECT_EQ(Keys(ad),
