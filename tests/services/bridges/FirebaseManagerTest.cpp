@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/sdk/AnalyticsSdk.h"
+#include "engine/sdk/WorkerCallbacks.h"
 #include "support/ServicesTest.h"
 
 using namespace engine;
@@ -25,6 +26,22 @@ TEST_F(FirebaseManagerTest, CollectionIsSwitchedOnWhateverTheDependencyCheckFoun
         Seconds(0.5f);
         EXPECT_TRUE(AnalyticsSdk::Get().collectionEnabled());
     }
+}
+
+// The SDK may end its check on a thread of its own: collection is switched on in a frame, on the main
+// thread.
+TEST_F(FirebaseManagerTest, ACheckEndingOnAnotherThreadSwitchesCollectionOnTheMainThread) {
+    AnalyticsSettings& analytics = AnalyticsSdk::Get().settings;
+    analytics.dependencyCheckOnWorkerThread = true;
+    analytics.collectionEnabledAtStart = false;
+    StartHub();
+    for (int i = 0; i < 200 && !AnalyticsSdk::Get().collectionEnabled(); ++i) {
+        Frame();
+        const bool enabled = AnalyticsSdk::Get().collectionEnabled();
+        WorkerCallbacks::Current().Join();
+        ASSERT_EQ(AnalyticsSdk::Get().collectionEnabled(), enabled) << "switched by the SDK's thread";
+    }
+    EXPECT_TRUE(AnalyticsSdk::Get().collectionEnabled());
 }
 
 }  // namespace

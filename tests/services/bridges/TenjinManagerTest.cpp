@@ -9,6 +9,7 @@
 #include "engine/net/Http.h"
 #include "engine/sdk/AdMediation.h"
 #include "engine/sdk/Attribution.h"
+#include "engine/sdk/WorkerCallbacks.h"
 #include "services/analytics/RequestManager.h"
 #include "services/bridges/MmpManager.h"
 #include "services/bridges/TenjinManager.h"
@@ -45,6 +46,23 @@ TEST_F(TenjinManagerTest, DeepLinkFlagsAreTrueOnlyForTrueInAnyCase) {
         EXPECT_EQ(tenjin().tenjinData->is_first_session, expected);
         EXPECT_FALSE(tenjin().tenjinData->ad_network) << "an absent key stays unset";
     }
+}
+
+// The SDK may deliver the deep link on a thread of its own: it is written only in a frame, on the main
+// thread, never while the SDK's thread runs.
+TEST_F(TenjinManagerTest, ADeepLinkFromAnotherThreadIsAppliedOnTheMainThread) {
+    AttributionSdk::Get().settings.deepLinkOnWorkerThread = true;
+    AttributionSdk::Get().settings.deepLinkData = {{"campaign_name", "spring"}};
+    StartHub();
+    const AnalyticsManager::TenjinData& data = *tenjin().tenjinData;
+    for (int i = 0; i < 200 && !data.is_init; ++i) {
+        Frame();
+        const bool applied = data.is_init;
+        WorkerCallbacks::Current().Join();
+        ASSERT_EQ(data.is_init, applied) << "written by the SDK's thread";
+    }
+    ASSERT_TRUE(data.is_init);
+    EXPECT_EQ(data.campaign_name, "spring");
 }
 
 TEST_F(TenjinManagerTest, TheUploadCarriesTheDeepLinkData) {
