@@ -13,6 +13,7 @@
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/character/Character.h"
 #include "game/enemies/Samurai.h"
 #include "game/maps/Map.h"
 #include "game/obstacles/AutoRotate.h"
@@ -254,6 +255,47 @@ TEST_F(ThrownProjectilesTest, StraightProjectilesStickIntoWhatTheyHit) {
             game->map->samurais.clear();
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ThrownProjectilesTest, ThrownFromTheCharacterTheyLeaveItBehind) {
+    Ground();
+    Character* runner = Spawn("Characters/Ninja", glm::vec3(0.0f));
+    Frames(5);
+    for (const char* kind : {"Shuriken", "Knife", "Fan", "Kunai"}) {
+        SCOPED_TRACE(kind);
+        const glm::vec3 from = runner->transform()->position() + glm::vec3(0.0f, 1.5f, 1.0f);
+        GameObject* item = Throw(kind, from);
+        item->transform()->SetRotation(runner->transform()->rotation());
+        Frames(10);
+        EXPECT_NE(item->transform()->parent(), runner->transform());
+        EXPECT_GT(item->transform()->position().z, from.z + 10.0f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ThrownProjectilesTest, SampleRicochetHurtsTheSamuraiItHopsOnto) {
+    Ground();
+    Samurai* near = AddSamurai({0.0f, 0.0f, 15.0f}, true);
+    Samurai* far = AddSamurai({6.0f, 0.0f, 30.0f}, true);
+    Ref<GameObject> ricochet = Throw("Ricochet", {0.0f, 1.5f, 0.0f});
+    ASSERT_TRUE(FramesUntil([&] { return !ricochet; }, 500)) << "its bounces run out";
+    EXPECT_LT(near->hps(), 3.0f);
+    EXPECT_FLOAT_EQ(far->hps(), 3.0f) << "the detector keeps the nearest";
+}
+
+TEST_F(ThrownProjectilesTest, SampleHomingBallBouncesOntoItsTarget) {
+    Ground();
+    Samurai* samurai = AddSamurai({8.0f, 0.0f, 25.0f}, true);
+    GameObject* ball = Throw("Homing", {0.0f, 1.5f, 0.0f});
+    EXPECT_TRUE(FramesUntil([&] { return samurai->hps() < 3.0f; }, 300));
+    EXPECT_TRUE(ball);
 }
 
 }  // namespace
