@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ContentChecks.h"
 #include "app/HeadlessRun.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
@@ -20,6 +21,7 @@ namespace {
 
 struct Options {
     std::filesystem::path dataDir;
+    std::filesystem::path assetsDir;
     HeadlessOptions run;
 };
 
@@ -29,6 +31,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(arg, "--data-dir") == 0 && hasValue) {
             options.dataDir = argv[++i];
+        } else if (std::strcmp(arg, "--assets-dir") == 0 && hasValue) {
+            options.assetsDir = argv[++i];
         } else if (std::strcmp(arg, "--levels") == 0 && hasValue) {
             options.run.levels = std::atoi(argv[++i]);
             if (options.run.levels < 1) return false;
@@ -42,25 +46,30 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
+// Content faults stop the game before its first frame, with one line each.
+bool ReportFaults(const std::vector<std::string>& faults) {
+    for (const std::string& fault : faults) std::fprintf(stderr, "game: %s\n", fault.c_str());
+    return !faults.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: game [--levels N] [--data-dir DIR] [--max-level-seconds S]\n");
+        std::fprintf(stderr, "usage: game [--levels N] [--data-dir DIR] [--assets-dir DIR] [--max-level-seconds S]\n");
         return 2;
     }
 
     engine::EngineSettings settings;
     settings.dataDir = options.dataDir;
+    settings.assetsDir = options.assetsDir;
     engine::Engine engine(settings);
 
     KVBootstrapper::ExecuteKVManager();
+    if (ReportFaults(ContentChecks::Services())) return 1;
     engine::SceneManager::LoadScene("Game");
-    if (!KVBehaviour::GAME) {
-        std::fprintf(stderr, "game: the scene \"Game\" has no Game\n");
-        return 1;
-    }
+    if (ReportFaults(ContentChecks::GameScene())) return 1;
 
     const std::vector<LevelResult> results = PlayLevels(engine, options.run, stdout);
     int won = 0, lost = 0;
