@@ -50,6 +50,9 @@ struct EngineSettings {
     /// The content folder (scenes, templates, Resources/).
     std::filesystem::path assetsDir;
     bool headless = true;
+    /// How many of their latest entries the headless recorders keep (the SDK call log, the analytics
+    /// events, the audio starts).
+    size_t recorderCapacity = 4096;
 };
 
 /// Owns everything of one run: scenes and objects, time, routines, modules. One at a time; static
