@@ -16,7 +16,7 @@
 #include "engine/ui/Selectable.h"
 #include "game/character/Character.h"
 #include "game/player/Player.h"
-#include "menus/AMenu.h"
+#include "menus/screens/AMenu.h"
 
 using namespace engine;
 

@@ -12,8 +12,8 @@
 #include "app/HeadlessRun.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "game/core/KVBehaviour.h"
 #include "game/flow/Game.h"
-#include "game/foundation/KVBehaviour.h"
 #include "game/progress/DataManager.h"
 #include "services/KVBootstrapper.h"
 

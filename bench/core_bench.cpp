@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
 
 using namespace engine;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/assets/Resources.h"
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/platform/Platform.h"
 
 namespace {

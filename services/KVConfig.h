@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/assets/DataAsset.h"
-#include "engine/assets/Fields.h"
+#include "engine/core/Fields.h"
 
 /// The services' configuration asset ("KVConfigData"), loaded with the hub template. Per-game ids,
 /// keys and feature switches.

@@ -1,11 +1,12 @@
 #include "services/KVManager.h"
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StaticReset.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/platform/Platform.h"
+#include "game/foundation/AResourcesManager.h"
 #include "services/KVConfig.h"
 #include "services/abtesting/ABTestingManager.h"
 #include "services/ads/AdsManager.h"
@@ -42,12 +43,21 @@ void KVManager::Awake() {
     }
     instance = this;
     KVMANAGER = this;
+    ReadLogSwitchesFromConfig();
     engine::SceneManager::DontDestroyOnLoad(gameObject());
     if (kvConfig && !IsTestBuild()) {
         kvConfig->activeLogs = KVConfig::KVLogCategories::None;
         kvConfig->ABDebugLog = false;
     }
     engine::Log::Info("[KV] KVManager : Initialize !");
+}
+
+void KVManager::ReadLogSwitchesFromConfig() {
+    // The source set before the hub still answers while the hub has no configuration.
+    AResourcesManager::activeLogsSource = [fallback = std::move(AResourcesManager::activeLogsSource)] {
+        if (instance && instance->kvConfig) return static_cast<int>(instance->kvConfig->activeLogs);
+        return fallback ? fallback() : 0;
+    };
 }
 
 void KVManager::Start() {

@@ -84,6 +84,7 @@ public:
 
 private:
     void CheckLaunchEvent();
+    void ReadLogSwitchesFromConfig();
 
     bool _hasGameStarted = false;
     int _currentLevel = 0;

@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 

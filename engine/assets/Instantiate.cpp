@@ -6,10 +6,10 @@
 #include <variant>
 #include <vector>
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 

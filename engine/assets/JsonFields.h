@@ -19,7 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/Fields.h"
+#include "engine/core/Fields.h"
 
 namespace engine {
 

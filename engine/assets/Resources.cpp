@@ -9,9 +9,9 @@
 
 #include "engine/assets/JsonFields.h"
 #include "engine/assets/SceneFiles.h"
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 

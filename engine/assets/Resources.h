@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/assets/DataAsset.h"
-#include "engine/assets/Fields.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 

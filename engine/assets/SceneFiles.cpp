@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include "engine/assets/Resources.h"
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Engine.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 

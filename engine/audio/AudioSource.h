@@ -2,9 +2,9 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/assets/Fields.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
+#include "engine/core/Fields.h"
 #include "engine/math/AnimationCurve.h"
 
 namespace engine {

@@ -9,7 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/math/Color.h"
-#include "engine/tween/Ease.h"
+#include "engine/math/Ease.h"
 
 namespace engine {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Schedulers.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 

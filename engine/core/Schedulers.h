@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Routine.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 

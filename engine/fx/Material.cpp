@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 

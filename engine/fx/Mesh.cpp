@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/fx/Material.h"
 #include "engine/math/Math.h"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 

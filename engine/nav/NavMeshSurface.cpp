@@ -1,7 +1,7 @@
 #include "engine/nav/NavMeshSurface.h"
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/nav/NavMesh.h"
 
 namespace engine {

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/fx/Mesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Geometry.h"

@@ -1,10 +1,10 @@
 #include "engine/physics/HingeJoint.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/PhysicsImpl.h"

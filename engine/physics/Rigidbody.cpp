@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/detail/PhysicsImpl.h"

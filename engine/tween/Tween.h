@@ -16,7 +16,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/math/Color.h"
-#include "engine/tween/Ease.h"
+#include "engine/math/Ease.h"
 
 namespace engine {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/math/Math.h"
 
 namespace engine {

@@ -2,8 +2,8 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/assets/Fields.h"
 #include "engine/core/Component.h"
+#include "engine/core/Fields.h"
 
 namespace engine {
 

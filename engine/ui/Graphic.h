@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/assets/Fields.h"
 #include "engine/core/Component.h"
+#include "engine/core/Fields.h"
 #include "engine/math/Color.h"
 #include "engine/ui/Sprite.h"
 

@@ -4,8 +4,8 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/assets/Fields.h"
 #include "engine/core/Component.h"
+#include "engine/core/Fields.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutGroup.h"
 

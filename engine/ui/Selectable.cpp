@@ -1,7 +1,7 @@
 #include "engine/ui/Selectable.h"
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {

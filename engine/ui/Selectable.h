@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/assets/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Fields.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {

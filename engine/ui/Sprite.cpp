@@ -3,9 +3,9 @@
 #include <array>
 #include <fstream>
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/EventSystem.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
 #include "game/abilities/AbilityHolder.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/character/Character.h"
 #include "game/player/Player.h"
 

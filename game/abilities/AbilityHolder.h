@@ -3,7 +3,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "game/abilities/AnAbilitySO.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// Runs one ability for the character on its object: keeps the ability's state (ready, active, cooling
 /// down) with its timers, counted down in scaled time while the object is active, and calls the asset's

@@ -1,6 +1,6 @@
 #include "game/abilities/AbilityKinds.h"
 
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 using engine::TypeRegistration;
 

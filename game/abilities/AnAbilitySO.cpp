@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
 
 using namespace engine;
 

@@ -3,9 +3,9 @@
 #include "game/character/Character.h"
 #include "game/player/Player.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/tween/Tween.h"
 
 using namespace engine;

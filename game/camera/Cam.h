@@ -5,7 +5,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// The scene's camera rig: a main virtual camera that follows `camTarget`, a death camera switched in
 /// by priority, and short screen shakes of the engine camera.

@@ -3,10 +3,10 @@
 #include "game/abilities/AbilityHolder.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
@@ -14,7 +14,7 @@
 #include "game/character/EventAnim.h"
 #include "game/character/Roof.h"
 #include "game/flow/Game.h"
-#include "menus/AMenu.h"
+#include "menus/screens/AMenu.h"
 #include "services/KVManager.h"
 #include "services/sound/SoundManager.h"
 

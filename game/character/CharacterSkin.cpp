@@ -2,8 +2,8 @@
 
 #include "engine/core/Log.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
 
 using namespace engine;
 

@@ -4,7 +4,7 @@
 
 #include "game/character/MaterialInRenderer.h"
 #include "game/character/Skin.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// Recolours the character by putting a skin's three materials into chosen slots of its renderers.
 class CharacterSkin : public KVBehaviour {

@@ -1,7 +1,7 @@
 #include "game/character/EventAnim.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace {
 const engine::TypeRegistration<EventAnim, KVBehaviour> kType{"EventAnim"};

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// A trigger zone (tagged "EventAnim") that plays an animation on the character and changes its run
 /// speed for a while.

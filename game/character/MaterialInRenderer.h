@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/assets/Fields.h"
+#include "engine/core/Fields.h"
 #include "engine/fx/Renderer.h"
 
 /// A material slot of one of the character's renderers.

@@ -1,7 +1,7 @@
 #include "game/character/Roof.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/character/Character.h"
 #include "game/player/Player.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// A surface the character runs on. While the character that stands on it is beyond its side (along
 /// world x), the character runs on the wall.

@@ -1,7 +1,7 @@
 #include "game/character/RoofCollider.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 namespace engine {
 class Collider;

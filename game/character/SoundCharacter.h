@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/assets/TypeRegistry.h"
-#include "game/foundation/KVBehaviour.h"
+#include "engine/core/TypeRegistry.h"
+#include "game/core/KVBehaviour.h"
 
 /// Plays footstep, weapon-swing and jump sounds when the character's animation clips call its
 /// operations by name.

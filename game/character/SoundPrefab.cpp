@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Random.h"
+#include "engine/core/TypeRegistry.h"
 #include "services/KVManager.h"
 #include "services/sound/SoundManager.h"
 

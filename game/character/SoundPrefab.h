@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/audio/AudioClip.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// Plays its clip once when the object carrying it is created; each instance has its own key.
 class SoundPrefab : public KVBehaviour {

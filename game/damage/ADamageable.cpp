@@ -1,9 +1,9 @@
 #include "game/damage/ADamageable.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/camera/Cam.h"
 #include "services/KVManager.h"

@@ -2,8 +2,8 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "game/core/KVBehaviour.h"
 #include "game/damage/IDamageable.h"
-#include "game/foundation/KVBehaviour.h"
 
 /// Hit points with a short invincibility after every accepted hit, an optional break effect, a heal
 /// and a kill. The concrete kinds override the kill (and some the wake-up and the per-frame step).

@@ -1,7 +1,7 @@
 #include "game/enemies/Samurai.h"
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/StaticReset.h"
+#include "engine/core/TypeRegistry.h"
 
 Samurai::SamuraiEvent Samurai::onSamuraiKilled;
 

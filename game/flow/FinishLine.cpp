@@ -1,7 +1,7 @@
 #include "game/flow/FinishLine.h"
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
 #include "game/player/Player.h"

@@ -1,13 +1,13 @@
 #include "game/flow/Game.h"
 
-#include "engine/assets/Fields.h"
 #include "engine/assets/Instantiate.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/maps/Map.h"
 #include "game/maps/ResourcesManager.h"
 #include "game/progress/DataManager.h"
-#include "menus/AMenu.h"
+#include "menus/screens/AMenu.h"
 #include "services/KVManager.h"
 #include "services/sound/SoundManager.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 class AMenu;
 class Map;

@@ -4,10 +4,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/assets/Fields.h"
 #include "engine/assets/JsonFields.h"
-#include "engine/assets/TypeNames.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeNames.h"
 
 /// A one-field record wrapping a list, for the array forms of the store.
 template <class T>

@@ -2,8 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
-#include "services/KVConfig.h"
-#include "services/KVManager.h"
 
 std::function<int()> AResourcesManager::activeLogsSource;
 
@@ -13,8 +11,6 @@ constexpr int kLKResourceLoad = 1;
 }  // namespace
 
 int AResourcesManager::ActiveLogs() {
-    if (KVManager::instance && KVManager::instance->kvConfig)
-        return static_cast<int>(KVManager::instance->kvConfig->activeLogs);
     return activeLogsSource ? activeLogsSource() : 0;
 }
 

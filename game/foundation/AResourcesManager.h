@@ -8,9 +8,9 @@
 
 #include "engine/assets/JsonFields.h"
 #include "engine/assets/Resources.h"
-#include "engine/assets/TypeNames.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/TypeNames.h"
 
 /// Assets by name, in the order they were added; a name added again keeps its place and takes the
 /// later asset.
@@ -74,9 +74,10 @@ public:
     static void UnloadUnusedAssets() { engine::Resources::UnloadUnusedAssets(); }
 
     /// The configuration's debug-log switches (`activeLogs`); bit 0 (`LKResourceLoad`) enables the
-    /// loader line. Reads `activeLogsSource` while the hub has no configuration to offer (0: all off).
+    /// loader line. Reads `activeLogsSource` (0, all off, when none is set).
     static int ActiveLogs();
-    /// Where `ActiveLogs` reads from until the hub's configuration takes over (reset for every run).
+    /// Where `ActiveLogs` reads from: the hub points it at its configuration when it wakes (reset for
+    /// every run).
     static std::function<int()> activeLogsSource;
 
 private:

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/assets/Fields.h"
 #include "engine/assets/JsonFields.h"
-#include "engine/assets/TypeNames.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeNames.h"
 
 /// Bare JSON arrays through the record reader and writer, by wrapping them in a one-field record.
 class JsonUtilityArray {

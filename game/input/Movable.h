@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/input/Gestures.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// Base of the components driven by the pan gesture: `PanController` calls these hooks, all empty
 /// here. Distances are in reference pixels (the screen scaled to a height of 2688). `pan` is the

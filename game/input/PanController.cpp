@@ -1,8 +1,8 @@
 #include "game/input/PanController.h"
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/flow/Game.h"
 #include "game/player/Player.h"
 

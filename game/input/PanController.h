@@ -5,7 +5,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/input/Gestures.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 #include "game/input/Movable.h"
 
 /// Owns the level's one pan gesture and forwards its state changes, scaled to the 2688-pixel reference

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
-#include "game/foundation/KVTool.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/enemies/Samurai.h"
+#include "game/foundation/KVTool.h"
 
 using namespace engine;
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/foundation/AResourcesManager.h"
 #include "game/maps/Map.h"
 #include "game/progress/DataManager.h"

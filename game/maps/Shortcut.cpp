@@ -1,6 +1,6 @@
 #include "game/maps/Shortcut.h"
 
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace {
 const engine::TypeRegistration<Shortcut, KVBehaviour> kType{"Shortcut"};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// A marker that level data may carry; nothing looks for it.
 class Shortcut : public KVBehaviour {};

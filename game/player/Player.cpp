@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
-#include "engine/assets/Fields.h"
 #include "engine/assets/Instantiate.h"
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Application.h"
+#include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/math/Math.h"
 #include "game/abilities/AbilityHolder.h"
 #include "game/camera/Cam.h"

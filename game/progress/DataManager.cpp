@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/foundation/ADataManager.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 #include "game/progress/WeaponData.h"
 
 /// The saved progress: level, selected character and skin colours, unlock flags and the equipped

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/assets/Fields.h"
+#include "engine/core/Fields.h"
 #include "game/weapons/WeaponName.h"
 
 /// The equipped weapon as saved: {"weaponName": integer}.

@@ -1,7 +1,7 @@
 #include "game/weapons/Weapon.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/weapons/HandWeapon.h"
 
 using namespace engine;

@@ -3,7 +3,7 @@
 #include "engine/core/Object.h"
 #include "engine/ui/Sprite.h"
 #include "game/abilities/AnAbilitySO.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 #include "game/weapons/WeaponName.h"
 
 /// A weapon as the weapon list describes it: its name, its icon and the ability it gives.

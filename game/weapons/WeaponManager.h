@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "game/foundation/KVSingleton.h"
+#include "game/core/KVSingleton.h"
 #include "game/weapons/Weapon.h"
 #include "game/weapons/WeaponName.h"
 

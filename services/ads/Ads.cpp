@@ -1,7 +1,7 @@
 #include "services/ads/Ads.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace {
 const engine::TypeRegistration<Ads, BaseManager> kAds{"Ads"};

@@ -1,7 +1,7 @@
 #include "services/analytics/AnalyticsManager.h"
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "services/KVManager.h"
 
 namespace {

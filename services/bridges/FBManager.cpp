@@ -1,6 +1,6 @@
 #include "services/bridges/FBManager.h"
 
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "services/KVManager.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "services/bridges/FirebaseManager.h"
 
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace {
 const engine::TypeRegistration<FirebaseManager, BaseManager> kType{"FirebaseManager"};

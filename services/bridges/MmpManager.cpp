@@ -1,8 +1,8 @@
 #include "services/bridges/MmpManager.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 #include "services/KVConfig.h"
 #include "services/KVManager.h"
 #include "services/bridges/TenjinManager.h"

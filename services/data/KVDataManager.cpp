@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/platform/Platform.h"
 #include "engine/sdk/AnalyticsSdk.h"
 #include "game/foundation/ADataManager.h"

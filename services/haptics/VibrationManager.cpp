@@ -1,6 +1,6 @@
 #include "services/haptics/VibrationManager.h"
 
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/sdk/Haptics.h"
 #include "services/KVConfig.h"
 #include "services/KVManager.h"

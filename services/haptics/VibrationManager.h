@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/sdk/Haptics.h"
 #include "services/BaseManager.h"
 #include "services/StringMap.h"
 
@@ -10,18 +11,7 @@
 /// time gives one pulse. Plays only when the configuration's switch and the user's setting allow it.
 class VibrationManager : public BaseManager {
 public:
-    /// The haptics library's preset numbers.
-    enum class HapticTypes : int {
-        Selection = 0,
-        Success = 1,
-        Warning = 2,
-        Failure = 3,
-        LightImpact = 4,
-        MediumImpact = 5,
-        HeavyImpact = 6,
-        RigidImpact = 7,
-        SoftImpact = 8,
-    };
+    using HapticTypes = engine::HapticPreset;
 
     int ExecutionOrder() const override { return -15; }
     void Awake() override;

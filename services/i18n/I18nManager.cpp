@@ -1,6 +1,6 @@
 #include "services/i18n/I18nManager.h"
 
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "services/KVManager.h"
 
 namespace {

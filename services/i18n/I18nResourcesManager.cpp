@@ -1,6 +1,6 @@
 #include "services/i18n/I18nResourcesManager.h"
 
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace {
 const engine::TypeRegistration<I18nResourcesManager, BaseManager> kType{"I18nResourcesManager"};

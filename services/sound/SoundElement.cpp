@@ -1,8 +1,8 @@
 #include "services/sound/SoundElement.h"
 
-#include "engine/assets/Fields.h"
-#include "engine/assets/TypeRegistry.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace {
 const engine::TypeRegistration<SoundElement, engine::Behaviour> kType{"SoundElement"};

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/assets/Fields.h"
 #include "engine/assets/Instantiate.h"
-#include "engine/assets/TypeRegistry.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 #include "services/KVConfig.h"
 #include "services/KVManager.h"
 #include "services/ScaledClock.h"

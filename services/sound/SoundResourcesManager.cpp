@@ -1,7 +1,7 @@
 #include "services/sound/SoundResourcesManager.h"
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/foundation/AResourcesManager.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "app/HeadlessRun.h"
 #include "engine/core/Scene.h"
 #include "engine/storage/PlayerPrefs.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 #include "game/maps/ResourcesManager.h"
 #include "game/progress/DataManager.h"
 #include "services/KVBootstrapper.h"

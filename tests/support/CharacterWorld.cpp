@@ -15,7 +15,7 @@
 #include "game/maps/ResourcesManager.h"
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
-#include "menus/AMenu.h"
+#include "menus/screens/AMenu.h"
 #include "services/KVBootstrapper.h"
 #include "services/KVManager.h"
 

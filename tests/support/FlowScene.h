@@ -9,7 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "game/flow/Game.h"
-#include "menus/AMenu.h"
+#include "menus/screens/AMenu.h"
 
 class Character;
 class DataManager;

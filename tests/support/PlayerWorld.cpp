@@ -19,7 +19,7 @@
 #include "game/progress/DataManager.h"
 #include "game/weapons/Weapon.h"
 #include "game/weapons/WeaponManager.h"
-#include "menus/AMenu.h"
+#include "menus/screens/AMenu.h"
 #include "services/KVBootstrapper.h"
 
 using namespace engine;

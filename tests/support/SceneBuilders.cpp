@@ -3,7 +3,7 @@
 #include "engine/camera/Camera.h"
 #include "game/camera/Cam.h"
 #include "game/flow/Game.h"
-#include "menus/AMenu.h"
+#include "menus/screens/AMenu.h"
 
 using namespace engine;
 

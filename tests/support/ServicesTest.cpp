@@ -1,8 +1,8 @@
 #include "support/ServicesTest.h"
 
 #include "engine/assets/Resources.h"
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/platform/Platform.h"
 #include "services/KVBootstrapper.h"
 #include "services/bridges/MmpManager.h"

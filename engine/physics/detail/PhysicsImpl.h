@@ -47,6 +47,10 @@ struct SimObject {
     Kind kind;
 };
 
+inline SimObject* SimOf(const btCollisionObject* obj) {
+    return static_cast<SimObject*>(obj->getUserPointer());
+}
+
 /// A collider in the world. A solid collider with a body is a part of that body's shape; any other
 /// collider (static, or a trigger) has a collision object of its own, which follows its transform.
 struct ColliderProxy final : SimObject {

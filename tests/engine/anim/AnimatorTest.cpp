@@ -6,9 +6,9 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/LookAtConstraint.h"
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

@@ -7,8 +7,8 @@
 #include "TestTypes.h"
 #include "engine/assets/JsonFields.h"
 #include "engine/assets/Resources.h"
-#include "engine/assets/TypeRegistry.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Sprite.h"
 #include "support/AssetFiles.h"
 

@@ -1,7 +1,7 @@
 #include "TestTypes.h"
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/StaticReset.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace attest {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/assets/DataAsset.h"
-#include "engine/assets/Fields.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 

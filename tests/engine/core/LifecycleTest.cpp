@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
-#include "engine/assets/TypeRegistry.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/character/Character.h"
@@ -14,7 +14,7 @@
 #include "game/character/Roof.h"
 #include "game/character/RoofCollider.h"
 #include "game/flow/Game.h"
-#include "menus/AMenu.h"
+#include "menus/screens/AMenu.h"
 #include "support/CharacterWorld.h"
 
 using namespace engine;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/character/Character.h"
 #include "game/character/Roof.h"

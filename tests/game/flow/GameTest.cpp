@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/flow/Game.h"
 #include "game/maps/Map.h"
 #include "game/maps/ResourcesManager.h"

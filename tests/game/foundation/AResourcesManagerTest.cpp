@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/foundation/AResourcesManager.h"
 #include "support/AssetFiles.h"
 

@@ -10,6 +10,7 @@
 #include "engine/fx/Renderer.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/Vector3Helper.h"
 #include "game/foundation/JsonUtilityArray.h"
 #include "game/foundation/KVTool.h"
 #include "game/foundation/KVTransformExtensions.h"
@@ -18,7 +19,6 @@
 #include "game/foundation/KvRectTransformExtensions.h"
 #include "game/foundation/LayerMaskHelper.h"
 #include "game/foundation/TransformHelper.h"
-#include "game/foundation/Vector3Helper.h"
 #include "support/EngineTest.h"
 #include "support/PhysicsScene.h"
 

@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/storage/PlayerPrefs.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 #include "game/progress/DataManager.h"
 #include "support/AssetFiles.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// Base of the game's screens. A screen is visible exactly while its object is active; `Display` and
 /// `Hide` are the only operations that show or hide a whole screen, and callers always go through these

@@ -1,7 +1,7 @@
-#include "menus/AMenu.h"
+#include "menus/screens/AMenu.h"
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace {
 const engine::TypeRegistration<AMenu, KVBehaviour> kType{"AMenu"};

@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Selectable.h"
-#include "menus/AMenu.h"
+#include "menus/screens/AMenu.h"
 #include "support/EngineTest.h"
 
 using namespace engine;

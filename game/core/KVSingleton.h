@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/StaticReset.h"
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// A KVBehaviour with one live instance per class `T` (the subclass itself). A second instance asks the
 /// engine to destroy its own object when it wakes; it still exists until the end of that frame.

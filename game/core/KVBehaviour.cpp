@@ -1,10 +1,10 @@
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
-#include "engine/assets/TypeRegistry.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StaticReset.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/camera/Cam.h"
 #include "game/flow/Game.h"
 #include "game/maps/ResourcesManager.h"

@@ -2,7 +2,7 @@
 
 #include <glm/glm.hpp>
 
-#include "game/foundation/KVBehaviour.h"
+#include "game/core/KVBehaviour.h"
 
 /// Vector tests of the samurai's conditions.
 class Vector3Helper : public KVBehaviour {

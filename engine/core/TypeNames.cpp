@@ -1,11 +1,11 @@
-#include "engine/assets/TypeNames.h"
+#include "engine/core/TypeNames.h"
 
 #include <cxxabi.h>
 
 #include <cstdlib>
 #include <memory>
 
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "game/foundation/Vector3Helper.h"
+#include "game/core/Vector3Helper.h"
 
-#include "engine/assets/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace {
 const engine::TypeRegistration<Vector3Helper, KVBehaviour> kType{"Vector3Helper"};

@@ -1,0 +1,314 @@
+#include <algorithm>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Geometry.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/PhysicsImpl.h"
+
+namespace engine {
+
+namespace {
+
+// Nearest point of the triangles of a static mesh within a box (mesh-local, scaled space).
+class NearestTriangleCallback final : public btTriangleCallback {
+public:
+    explicit NearestTriangleCallback(const glm::vec3& p) : _p(p) {}
+    void processTriangle(btVector3* t, int, int) override {
+        glm::vec3 q = geometry::ClosestPointOnTriangle(ToGlm(t[0]), ToGlm(t[1]), ToGlm(t[2]), _p);
+        float d = glm::length(q - _p);
+        if (d < best) best = d;
+    }
+    float best = Mathf::Infinity;
+
+private:
+    glm::vec3 _p;
+};
+
+float MeshDistanceBruteForce(const MeshCollider& mesh, const glm::vec3& p) {
+    const auto& v = mesh.vertices();
+    const auto& t = mesh.triangles();
+    const glm::mat4& m = mesh.transform()->localToWorldMatrix();
+    float best = Mathf::Infinity;
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        int i0 = t[i], i1 = t[i + 1], i2 = t[i + 2];
+        int n = static_cast<int>(v.size());
+        if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= n || i1 >= n || i2 >= n) continue;
+        glm::vec3 a = glm::vec3(m * glm::vec4(v[static_cast<size_t>(i0)], 1.0f));
+        glm::vec3 b = glm::vec3(m * glm::vec4(v[static_cast<size_t>(i1)], 1.0f));
+        glm::vec3 c = glm::vec3(m * glm::vec4(v[static_cast<size_t>(i2)], 1.0f));
+        best = std::min(best, glm::length(geometry::ClosestPointOnTriangle(a, b, c, p) - p));
+    }
+    return best;
+}
+
+}  // namespace
+
+bool PhysicsImpl::QueryAccepts(const ColliderProxy* c, int mask, bool triggers) const {
+    if (c->trigger && !triggers) return false;
+    return (static_cast<uint32_t>(mask) >> c->layer) & 1u;
+}
+
+float PhysicsImpl::DistanceTo(const ColliderProxy* c, const glm::vec3& p, float limit) const {
+    const Collider* col = c->collider;
+    if (col->shape() != ColliderShape::Mesh) {
+        ColliderGeometry g = col->geometry();
+        return glm::length(geometry::ClosestPointOnPrimitive(g, p) - p);
+    }
+    if (c->shape && c->shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE && c->object) {
+        btTransform inv = c->object->getWorldTransform().inverse();
+        btVector3 local = inv * ToBt(p);
+        NearestTriangleCallback cb(ToGlm(local));
+        btVector3 ext(limit, limit, limit);
+        static_cast<btBvhTriangleMeshShape*>(c->shape.get())
+            ->processAllTriangles(&cb, local - ext, local + ext);
+        return cb.best;
+    }
+    return MeshDistanceBruteForce(*static_cast<const MeshCollider*>(col), p);
+}
+
+namespace {
+
+struct QueryFilter {
+    const PhysicsImpl* impl;
+    int mask;
+    bool triggers;
+    bool Candidate(const btBroadphaseProxy* proxy) const {
+        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        SimObject* s = SimOf(obj);
+        if (!s) return false;
+        if (s->kind == SimObject::Kind::Body)
+            return (static_cast<const BodyProxy*>(s)->layerBits & mask) != 0;
+        return impl->QueryAccepts(static_cast<const ColliderProxy*>(s), mask, triggers);
+    }
+};
+
+// Objects whose bounds a ray, or a box swept along it, crosses.
+struct SweepCandidates final : btBroadphaseRayCallback {
+    QueryFilter filter;
+    std::vector<const btCollisionObject*>* out = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (filter.Candidate(proxy))
+            out->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+struct AabbCallback final : btBroadphaseAabbCallback {
+    QueryFilter filter;
+    std::vector<const btCollisionObject*>* out;
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (filter.Candidate(proxy))
+            out->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+void GatherAlong(PhysicsImpl& impl, const QueryFilter& filter, const glm::vec3& from, const glm::vec3& dir,
+                 float length, float inflate) {
+    impl.candidates.clear();
+    SweepCandidates cb;
+    cb.filter = filter;
+    cb.out = &impl.candidates;
+    for (int i = 0; i < 3; ++i) {
+        cb.m_rayDirectionInverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
+        cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0.0f;
+    }
+    cb.m_lambda_max = length;
+    btVector3 e(inflate, inflate, inflate);
+    impl.broadphase->rayTest(ToBt(from), ToBt(from + dir * length), cb, -e, e);
+}
+
+// The collision object and world pose under which a collider's Bullet shape sits.
+const btCollisionObject* ShapeHolder(const ColliderProxy* c) {
+    if (c->inCompound) return c->owner ? c->owner->body.get() : nullptr;
+    return c->objectInWorld ? c->object.get() : nullptr;
+}
+
+// The ray's length: the maximum distance, cut to what reaches past everything in the world.
+float ClampLength(btBroadphaseInterface& bp, const glm::vec3& origin, float maxDistance) {
+    btVector3 lo, hi;
+    bp.getBroadphaseAabb(lo, hi);
+    glm::vec3 far = glm::max(glm::abs(ToGlm(lo) - origin), glm::abs(ToGlm(hi) - origin));
+    float reach = glm::length(far) + 1.0f;
+    if (!std::isfinite(reach)) reach = 1e5f;
+    return std::min(maxDistance, std::min(reach, 1e6f));
+}
+
+void FillHit(RaycastHit& hit, Collider* c, const glm::vec3& point, const glm::vec3& normal, float distance) {
+    hit.point = point;
+    hit.normal = Vector3::Normalized(normal);
+    hit.distance = distance;
+    hit.collider = c;
+    hit.rigidbody = c->attachedRigidbody();
+    hit.transform = hit.rigidbody ? hit.rigidbody->transform() : c->transform();
+}
+
+template <class Visit>
+void ForEachCandidateCollider(const PhysicsImpl& impl, int mask, bool triggers, Visit visit) {
+    for (const btCollisionObject* obj : impl.candidates) {
+        SimObject* s = SimOf(obj);
+        if (s->kind == SimObject::Kind::Collider) {
+            auto* c = static_cast<ColliderProxy*>(s);
+            if (impl.QueryAccepts(c, mask, triggers)) visit(c);
+        } else {
+            for (ColliderProxy* c : static_cast<BodyProxy*>(s)->solids)
+                if (impl.QueryAccepts(c, mask, triggers)) visit(c);
+        }
+    }
+}
+
+}  // namespace
+
+bool PhysicsImpl::RayCollider(const ColliderProxy* c, const glm::vec3& origin, const glm::vec3& dir,
+                              float length, float& t, glm::vec3& normal) const {
+    if (c->collider->shape() != ColliderShape::Mesh) {
+        // Exact entry into the primitive; a ray that starts inside it does not report it.
+        return geometry::RayIntersect(c->collider->geometry(), origin, dir, t, normal) && t <= length;
+    }
+    const btCollisionObject* holder = ShapeHolder(c);
+    if (!holder || !c->shape) return false;
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    btTransform pose = c->inCompound ? ColliderPose(c) : holder->getWorldTransform();
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), to),
+                                    const_cast<btCollisionObject*>(holder), c->shape.get(), pose, cb);
+    if (!cb.hasHit()) return false;
+    t = cb.m_closestHitFraction * length;
+    normal = ToGlm(cb.m_hitNormalWorld);
+    return true;
+}
+
+bool PhysicsImpl::SweepCollider(const ColliderProxy* c, float radius, const glm::vec3& origin,
+                                const glm::vec3& dir, float length, float& t, glm::vec3& point,
+                                glm::vec3& normal) const {
+    // A collider that the sphere overlaps at its start is not reported.
+    if (DistanceTo(c, origin, radius) < radius - 1e-5f) return false;
+    if (c->collider->shape() != ColliderShape::Mesh)
+        return geometry::SphereSweep(c->collider->geometry(), radius, origin, dir, t, point, normal) &&
+               t <= length;
+    const btCollisionObject* holder = ShapeHolder(c);
+    if (!holder || !c->shape) return false;
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    btCollisionWorld::ClosestConvexResultCallback cb(from, to);
+    btSphereShape sphere(radius);
+    btTransform pose = c->inCompound ? ColliderPose(c) : holder->getWorldTransform();
+    btCollisionWorld::objectQuerySingle(
+        &sphere, btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
+        const_cast<btCollisionObject*>(holder), c->shape.get(), pose, cb, 0.0f);
+    if (!cb.hasHit()) return false;
+    t = cb.m_closestHitFraction * length;
+    point = ToGlm(cb.m_hitPointWorld);
+    normal = ToGlm(cb.m_hitNormalWorld);
+    return true;
+}
+
+bool PhysicsImpl::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, int mask,
+                          QueryTriggerInteraction q, RaycastHit* hit, std::vector<RaycastHit>* all) {
+    Flush();
+    if (all) all->clear();
+    glm::vec3 dir = Vector3::Normalized(direction);
+    if (dir == Vector3::zero || !(maxDistance > 0.0f)) return false;
+    float length = ClampLength(*broadphase, origin, maxDistance);
+    bool triggers = HitsTriggers(q);
+    GatherAlong(*this, QueryFilter{this, mask, triggers}, origin, dir, length, 0.0f);
+    overlaps.clear();
+    hitNormals.clear();
+    ColliderProxy* best = nullptr;
+    float bestT = Mathf::Infinity;
+    glm::vec3 bestNormal(0.0f);
+    ForEachCandidateCollider(*this, mask, triggers, [&](ColliderProxy* c) {
+        float t;
+        glm::vec3 n;
+        if (!RayCollider(c, origin, dir, length, t, n)) return;
+        int id = c->collider->GetInstanceID();
+        if (all) {
+            overlaps.push_back({t, id, c->collider});
+            hitNormals.push_back(n);
+        } else if (t < bestT || (t == bestT && id < best->collider->GetInstanceID())) {
+            best = c;
+            bestT = t;
+            bestNormal = n;
+        }
+    });
+    if (all) {
+        hitOrder.resize(overlaps.size());
+        for (size_t i = 0; i < hitOrder.size(); ++i) hitOrder[i] = i;
+        std::sort(hitOrder.begin(), hitOrder.end(), [&](size_t x, size_t y) {
+            return overlaps[x].distance != overlaps[y].distance ? overlaps[x].distance < overlaps[y].distance
+                                                                : overlaps[x].id < overlaps[y].id;
+        });
+        for (size_t i : hitOrder) {
+            RaycastHit h;
+            FillHit(h, overlaps[i].collider, origin + dir * overlaps[i].distance, hitNormals[i],
+                    overlaps[i].distance);
+            all->push_back(h);
+        }
+        overlaps.clear();
+        return !all->empty();
+    }
+    if (!best) return false;
+    if (hit) FillHit(*hit, best->collider, origin + dir * bestT, bestNormal, bestT);
+    return true;
+}
+
+bool PhysicsImpl::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                             float maxDistance, int mask, QueryTriggerInteraction q, RaycastHit& hit) {
+    Flush();
+    glm::vec3 dir = Vector3::Normalized(direction);
+    if (dir == Vector3::zero || !(maxDistance > 0.0f) || !(radius > 0.0f)) return false;
+    float length = ClampLength(*broadphase, origin, maxDistance);
+    bool triggers = HitsTriggers(q);
+    GatherAlong(*this, QueryFilter{this, mask, triggers}, origin, dir, length, radius);
+    ColliderProxy* best = nullptr;
+    float bestT = Mathf::Infinity;
+    glm::vec3 bestPoint(0.0f), bestNormal(0.0f);
+    ForEachCandidateCollider(*this, mask, triggers, [&](ColliderProxy* c) {
+        float t;
+        glm::vec3 p, n;
+        if (!SweepCollider(c, radius, origin, dir, length, t, p, n)) return;
+        if (t < bestT || (t == bestT && c->collider->GetInstanceID() < best->collider->GetInstanceID())) {
+            best = c;
+            bestT = t;
+            bestPoint = p;
+            bestNormal = n;
+        }
+    });
+    if (!best) return false;
+    FillHit(hit, best->collider, bestPoint, bestNormal, bestT);
+    return true;
+}
+
+void PhysicsImpl::Overlap(const glm::vec3& center, float radius, int mask, QueryTriggerInteraction q) {
+    Flush();
+    overlaps.clear();
+    if (!(radius >= 0.0f)) return;
+    candidates.clear();
+    AabbCallback cb;
+    cb.filter = QueryFilter{this, mask, HitsTriggers(q)};
+    cb.out = &candidates;
+    glm::vec3 e(radius);
+    broadphase->aabbTest(ToBt(center - e), ToBt(center + e), cb);
+    auto consider = [&](ColliderProxy* c) {
+        if (!QueryAccepts(c, mask, cb.filter.triggers)) return;
+        float d = DistanceTo(c, center, radius);
+        if (d <= radius) overlaps.push_back({d, c->collider->GetInstanceID(), c->collider});
+    };
+    for (const btCollisionObject* obj : candidates) {
+        SimObject* s = SimOf(obj);
+        if (s->kind == SimObject::Kind::Collider) {
+            consider(static_cast<ColliderProxy*>(s));
+        } else {
+            for (ColliderProxy* c : static_cast<BodyProxy*>(s)->solids) consider(c);
+        }
+    }
+    std::sort(overlaps.begin(), overlaps.end(), [](const OverlapHit& x, const OverlapHit& y) {
+        return x.distance != y.distance ? x.distance < y.distance : x.id < y.id;
+    });
+}
+
+}  // namespace engine
