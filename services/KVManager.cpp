@@ -6,6 +6,7 @@
 #include "engine/core/StaticReset.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Platform.h"
+#include "game/core/KVBehaviour.h"
 #include "game/foundation/AResourcesManager.h"
 #include "services/KVConfig.h"
 #include "services/abtesting/ABTestingManager.h"
@@ -28,6 +29,8 @@ engine::Ref<KVManager> KVManager::instance;
 namespace {
 engine::StaticReset g_reset([] { KVManager::instance.Reset(); });
 const engine::TypeRegistration<KVManager, BaseManager> kType{"KVManager"};
+// Every scripted component copies the live hub on waking through this pointer.
+const bool kHubWired = (KVBehaviour::hubInstance = &KVManager::instance, true);
 }  // namespace
 
 void KVManager::Fields(engine::FieldVisitor& f) {

@@ -58,7 +58,8 @@ void AdMediationSdk::LoadRewardedAd(const std::string& adUnitId) {
     Unit& unit = UnitOf(adUnitId);
     if (unit.state != UnitState::Idle) return;
     unit.state = UnitState::Loading;
-    bool fill = settings.fill;
+    bool fill = settings.fill && _loadsFailed >= settings.loadFailures;
+    if (_loadsFailed < settings.loadFailures) ++_loadsFailed;
     AdError error = settings.loadError;
     CallbackQueue::Current().After(settings.loadLatency, [this, adUnitId, fill, error] {
         Unit& u = UnitOf(adUnitId);

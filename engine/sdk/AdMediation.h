@@ -53,6 +53,9 @@ struct AdMediationSettings {
 
     /// Loads succeed (an advert is ready) or fail with `loadError`.
     bool fill = true;
+    /// The first this many loads of the run fail with `loadError` whatever `fill` says (a network
+    /// that recovers).
+    int loadFailures = 0;
     float loadLatency = 1.0f;
     AdError loadError{204, "No Fill"};
 
@@ -180,6 +183,7 @@ private:
     Unit* _showingUnit = nullptr;
     uint64_t _nextShowSerial = 1;
     size_t _revenueIndex = 0;
+    int _loadsFailed = 0;
     int _consentDialogs = 0;
     int _debuggers = 0;
 };

@@ -12,7 +12,7 @@ namespace engine {
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(AdError, code, message)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(AdReward, label, amount)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(AdMediationSettings, initLatency, countryCode,
-                                                consentGeography, fill, loadLatency, loadError, displayFails,
+                                                consentGeography, fill, loadFailures, loadLatency, loadError, displayFails,
                                                 displayError, displayLatency, adDuration, autoClose,
                                                 rewardEarned, clicked, revenues, revenue, networkName,
                                                 networkPlacement, creativeIdentifier, reward, consentFails,

@@ -17,6 +17,7 @@ const TypeRegistration<Cam, KVBehaviour> kCamType{"Cam",
                                                    {"CamShakeHeavy", &Cam::CamShakeHeavy},
                                                    {"FollowTarget", &Cam::FollowTarget},
                                                    {"DieEffect", &Cam::DieEffect}}};
+const KVBehaviour::SceneSlot<Cam> kSlot{KVBehaviour::CAM};
 
 constexpr int FOLLOWING_PRIORITY = 9;
 constexpr int DEATH_VIEW_PRIORITY = 11;

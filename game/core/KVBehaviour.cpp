@@ -5,12 +5,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/StaticReset.h"
 #include "engine/core/TypeRegistry.h"
-#include "game/camera/Cam.h"
-#include "game/flow/Game.h"
-#include "game/maps/ResourcesManager.h"
-#include "game/player/Player.h"
-#include "game/progress/DataManager.h"
-#include "services/KVManager.h"
 
 using namespace engine;
 
@@ -20,38 +14,35 @@ Ref<ResourcesManager> KVBehaviour::RESOURCESMANAGER;
 Ref<KVManager> KVBehaviour::KVMANAGER;
 Ref<Player> KVBehaviour::PLAYER;
 Ref<Cam> KVBehaviour::CAM;
+const Ref<KVManager>* KVBehaviour::hubInstance = nullptr;
 
 namespace {
-StaticReset g_reset([] {
-    KVBehaviour::GAME.Reset();
-    KVBehaviour::DATAMANAGER.Reset();
-    KVBehaviour::RESOURCESMANAGER.Reset();
-    KVBehaviour::KVMANAGER.Reset();
-    KVBehaviour::PLAYER.Reset();
-    KVBehaviour::CAM.Reset();
-});
-
-template <class T>
-void FillIfEmpty(Ref<T>& slot, GameObject* root) {
-    if (!slot) slot = root->GetComponentInChildren<T>(true);
-}
+// Each scene slot resets with its declaration; the hub's copy is this base's own.
+StaticReset g_reset([] { KVBehaviour::KVMANAGER = Ref<KVManager>(); });
 }  // namespace
 
-bool KVBehaviour::SceneSlotsSet() { return GAME && DATAMANAGER && RESOURCESMANAGER && PLAYER && CAM; }
+std::vector<KVBehaviour::SceneSlotAccess>& KVBehaviour::SceneSlots() {
+    static std::vector<SceneSlotAccess> slots;
+    return slots;
+}
+
+void KVBehaviour::AddSceneSlot(SceneSlotAccess access) { SceneSlots().push_back(std::move(access)); }
+
+bool KVBehaviour::SceneSlotsSet() {
+    for (const SceneSlotAccess& slot : SceneSlots())
+        if (!slot.isSet()) return false;
+    return true;
+}
 
 void KVBehaviour::FillSceneSlots() {
     for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects()) {
-        FillIfEmpty(GAME, root);
-        FillIfEmpty(DATAMANAGER, root);
-        FillIfEmpty(RESOURCESMANAGER, root);
-        FillIfEmpty(PLAYER, root);
-        FillIfEmpty(CAM, root);
+        for (const SceneSlotAccess& slot : SceneSlots()) slot.fillFrom(root);
         if (SceneSlotsSet()) return;
     }
 }
 
 void KVBehaviour::Awake() {
-    KVMANAGER = KVManager::instance;
+    KVMANAGER = hubInstance ? *hubInstance : Ref<KVManager>();
     if (!SceneSlotsSet()) FillSceneSlots();
 }
 

@@ -3,10 +3,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/StaticReset.h"
 #include "engine/platform/Keyboard.h"
 
 class Game;
@@ -27,6 +30,26 @@ public:
     static engine::Ref<KVManager> KVMANAGER;
     static engine::Ref<Player> PLAYER;
     static engine::Ref<Cam> CAM;
+
+    /// Where the hub keeps its one instance. The hub points this at it once, when the program starts,
+    /// so that every wake-up copies the live hub without this base depending on the services.
+    static const engine::Ref<KVManager>* hubInstance;
+
+    /// One scene slot that the first wake-up fills; the slot's class declares one beside its
+    /// definition, so that this base needs none of the game's classes.
+    template <class T>
+    class SceneSlot {
+    public:
+        explicit SceneSlot(engine::Ref<T>& slot) : _reset([&slot] { slot.Reset(); }) {
+            AddSceneSlot({[&slot] { return static_cast<bool>(slot); },
+                          [&slot](engine::GameObject* root) {
+                              if (!slot) slot = root->GetComponentInChildren<T>(true);
+                          }});
+        }
+
+    private:
+        engine::StaticReset _reset;
+    };
 
     Game* game() const { return GAME.get(); }
     DataManager* dataManager() const { return DATAMANAGER.get(); }
@@ -61,6 +84,12 @@ protected:
     bool isQuitting = false;
 
 private:
+    struct SceneSlotAccess {
+        std::function<bool()> isSet;
+        std::function<void(engine::GameObject*)> fillFrom;
+    };
+    static void AddSceneSlot(SceneSlotAccess access);
+    static std::vector<SceneSlotAccess>& SceneSlots();
     static void FillSceneSlots();
     static bool SceneSlotsSet();
     engine::Routine _InvokeCallback(float delay, std::function<void()> lambda, bool unscaleTIme);

@@ -15,6 +15,7 @@ using namespace engine;
 
 namespace {
 const TypeRegistration<Game, KVBehaviour> kType{"Game"};
+const KVBehaviour::SceneSlot<Game> kSlot{KVBehaviour::GAME};
 }
 
 void Game::Fields(FieldVisitor& f) {

@@ -15,6 +15,7 @@ using namespace engine;
 
 namespace {
 const TypeRegistration<ResourcesManager, KVBehaviour> kType{"ResourcesManager"};
+const KVBehaviour::SceneSlot<ResourcesManager> kSlot{KVBehaviour::RESOURCESMANAGER};
 }
 
 void ResourcesManager::Fields(FieldVisitor& f) {

@@ -24,6 +24,7 @@ using namespace engine;
 
 namespace {
 const TypeRegistration<Player, Movable> kType{"Player"};
+const KVBehaviour::SceneSlot<Player> kSlot{KVBehaviour::PLAYER};
 
 constexpr float kReferenceWidth = 1248.0f;
 constexpr float kTapDuration = 0.5f;

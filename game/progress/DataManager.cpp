@@ -9,6 +9,7 @@
 
 namespace {
 const engine::TypeRegistration<DataManager, KVBehaviour> kType{"DataManager"};
+const KVBehaviour::SceneSlot<DataManager> kSlot{KVBehaviour::DATAMANAGER};
 }
 
 const std::string DataManager::LEVEL = "LEVEL";

@@ -32,6 +32,23 @@ AnalyticsManager::SessionData& AnalyticsManager::GetSession() {
     return *_appData->session;
 }
 
+void AnalyticsManager::AddEvent(std::string_view key, int amount) {
+    SessionData& session = GetSession();
+    for (auto& [name, count] : session.events) {
+        if (name == key) {
+            count += amount;
+            return;
+        }
+    }
+    session.events.emplace_back(std::string(key), amount);
+}
+
+int AnalyticsManager::SessionData::EventCount(std::string_view key) const {
+    for (const auto& [name, count] : events)
+        if (name == key) return count;
+    return 0;
+}
+
 int AnalyticsManager::MillisecondsSince(float time) const {
     return static_cast<int>((engine::Time::time() - time) * 1000.0f);
 }

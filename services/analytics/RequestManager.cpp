@@ -1,6 +1,7 @@
 #include "services/analytics/RequestManager.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "services/KVConfig.h"
 #include "services/KVManager.h"
 
 namespace {
@@ -9,4 +10,8 @@ const engine::TypeRegistration<RequestManager, BaseManager> kType{"RequestManage
 
 void RequestManager::Awake() {
     KVMANAGER->SetSlot(this);
+}
+
+std::string RequestManager::GetDeviceKey() const {
+    return KVMANAGER->kvConfig->deviceKey();
 }

@@ -9,7 +9,6 @@
 
 namespace {
 const engine::TypeRegistration<MmpBaseManager, BaseManager> kBase{"MmpBaseManager"};
-const engine::TypeRegistration<TenjinManager, MmpBaseManager> kTenjin{"TenjinManager"};
 const engine::TypeRegistration<MmpManager, BaseManager> kType{"MmpManager"};
 }  // namespace
 

@@ -25,14 +25,19 @@ void ServicesTest::UseTestBuild() {
 }
 
 KVManager* ServicesTest::StartHub() {
-    // Patch the template of this run: its attribution slot points at a recorder on the same child.
+    // Patch the template of this run: the recorder takes the shipped attribution manager's place.
     engine::GameObject* original = engine::Resources::Load<engine::GameObject>("KVManager");
     EXPECT_NE(original, nullptr);
     if (!original) return nullptr;
     engine::Transform* mmpObject = original->transform()->Find("MmpManager");
     engine::Transform* tenjinObject = original->transform()->Find("MmpManager/TenjinManager");
     if (mmpObject && tenjinObject && !tenjinObject->gameObject()->GetComponent<RecordingTenjin>()) {
+        auto* shipped = tenjinObject->gameObject()->GetComponent<TenjinManager>();
         auto* recorder = tenjinObject->gameObject()->AddComponent<RecordingTenjin>();
+        if (shipped) {
+            recorder->API_KEY = shipped->API_KEY;
+            engine::Object::DestroyImmediate(shipped);
+        }
         mmpObject->gameObject()->GetComponent<MmpManager>()->tenjinManager = recorder;
     }
     KVBootstrapper::ExecuteKVManager();
@@ -43,6 +48,15 @@ const std::vector<std::string>& ServicesTest::attributionEvents() const {
     if (!hub() || !hub()->mmpManager()) return kNoEvents;
     auto* recorder = dynamic_cast<RecordingTenjin*>(hub()->mmpManager()->tenjinManager.get());
     return recorder ? recorder->sent : kNoEvents;
+}
+
+}  // namespace kvtest
+
+namespace kvtest {
+
+engine::AttributionClient* ServicesTest::attributionSdk() const {
+    if (!hub() || !hub()->mmpManager() || !hub()->mmpManager()->tenjinManager) return nullptr;
+    return hub()->mmpManager()->tenjinManager->sdk();
 }
 
 }  // namespace kvtest

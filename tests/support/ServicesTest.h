@@ -9,13 +9,21 @@
 #include "services/bridges/TenjinManager.h"
 #include "support/EngineTest.h"
 
+namespace engine {
+class AttributionClient;
+}
+
 namespace kvtest {
 
-/// An attribution manager that keeps every event the attribution layer fans out to it.
+/// An attribution manager that keeps every event the attribution layer fans out to it, and passes it
+/// on to the attribution SDK as the shipped manager does.
 class RecordingTenjin : public TenjinManager {
 public:
     std::vector<std::string> sent;
-    void SendEvent(std::string_view eventName) override { sent.emplace_back(eventName); }
+    void SendEvent(std::string_view eventName) override {
+        sent.emplace_back(eventName);
+        TenjinManager::SendEvent(eventName);
+    }
 };
 
 /// A fresh engine with the services hub made from the shipped template "KVManager". The hub is not
@@ -31,6 +39,8 @@ protected:
     KVManager* hub() const { return KVManager::instance.get(); }
     /// The attribution events the hub's attribution layer sent so far.
     const std::vector<std::string>& attributionEvents() const;
+    /// The attribution SDK's instance the attribution layer started, or nullptr before it started.
+    engine::AttributionClient* attributionSdk() const;
 };
 
 }  // namespace kvtest

@@ -12,7 +12,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "support/EngineTest.h"
-#include "support/PhysicsScene.h"
+#include "support/TestWorld.h"
 
 using namespace engine;
 using namespace kvtest;

@@ -11,7 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "support/EngineTest.h"
-#include "support/PhysicsScene.h"
+#include "support/TestWorld.h"
 
 using namespace engine;
 using namespace kvtest;

@@ -2,10 +2,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Time.h"
 #include "engine/sdk/AdMediation.h"
 #include "engine/sdk/SdkLog.h"
+#include "engine/sdk/SdkSettings.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -142,6 +144,28 @@ TEST_F(AdMediationTest, LoadFailureReportsTheScriptedError) {
     ads.settings.fill = true;  // a retry may succeed
     ads.LoadRewardedAd(kUnit);
     Seconds(1.0f);
+    EXPECT_TRUE(ads.IsRewardedAdReady(kUnit));
+}
+
+// A settings file can script a network that recovers: the first loads fail, then adverts fill.
+TEST_F(AdMediationTest, ScriptedLoadFailuresComeFirstThenTheFill) {
+    SdkSettings settings;
+    std::string error;
+    ASSERT_TRUE(SdkSettingsFromJson(nlohmann::json::parse(R"({"adMediation": {"loadFailures": 2}})"), settings,
+                                    error))
+        << error;
+    ApplySdkSettings(settings);
+    auto& ads = AdMediationSdk::Get();
+    ads.InitializeSdk();
+    Seconds(0.2f);
+    seen.clear();
+    for (const char* expected : {"load failed", "load failed", "loaded"}) {
+        ads.LoadRewardedAd(kUnit);
+        Seconds(1.0f);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().what, expected);
+    }
+    EXPECT_EQ(lastError.code, 204);
     EXPECT_TRUE(ads.IsRewardedAdReady(kUnit));
 }
 

@@ -15,7 +15,7 @@
 #include "game/character/RoofCollider.h"
 #include "game/flow/Game.h"
 #include "menus/screens/AMenu.h"
-#include "support/CharacterWorld.h"
+#include "support/CharacterTest.h"
 
 using namespace engine;
 

@@ -9,7 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/character/Character.h"
 #include "game/character/Roof.h"
-#include "support/CharacterWorld.h"
+#include "support/CharacterTest.h"
 
 using namespace engine;
 

@@ -15,7 +15,7 @@
 #include "game/character/SoundCharacter.h"
 #include "game/character/SoundPrefab.h"
 #include "game/player/Player.h"
-#include "support/CharacterWorld.h"
+#include "support/CharacterTest.h"
 
 using namespace engine;
 

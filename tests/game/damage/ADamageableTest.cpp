@@ -11,7 +11,7 @@
 #include "engine/sdk/Haptics.h"
 #include "game/camera/Cam.h"
 #include "game/damage/ADamageable.h"
-#include "support/CharacterWorld.h"
+#include "support/CharacterTest.h"
 
 using namespace engine;
 

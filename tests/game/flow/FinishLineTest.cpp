@@ -9,7 +9,7 @@
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
 #include "support/EngineTest.h"
-#include "support/FlowScene.h"
+#include "support/TestWorld.h"
 
 using namespace engine;
 using States = Game::States;
@@ -20,13 +20,13 @@ class FinishLineTest : public kvtest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        kvtest::BuildFlowScene(s, 2);
+        s.WithHub().WithPlayer().WithData().WithCourseMaps(2).Wake();
         s.game->onStateChange.Add([this](States st) { ++changes[static_cast<int>(st)]; });
         Frame();
         finishZ = s.game->map->GetComponentInChildren<FinishLine>()->transform()->position().z;
     }
 
-    kvtest::FlowScene s;
+    kvtest::TestWorld s;
     int changes[5] = {};
     float finishZ = 0.0f;
 };
@@ -34,7 +34,7 @@ protected:
 // The stand-in character walks over the line of the current map: the level is won at the first frame
 // it is strictly past it, once, and its run stops.
 TEST_F(FinishLineTest, CrossingTheLineWinsOnce) {
-    Character* character = kvtest::SpawnStandInCharacter(s.player, glm::vec3(0.0f, 0.0f, finishZ - 1.0f));
+    Character* character = s.SpawnStandInCharacter(glm::vec3(0.0f, 0.0f, finishZ - 1.0f));
     s.game->SetState(States::Playing);
     Frames(3);
     EXPECT_EQ(s.game->state(), States::Playing);
@@ -60,7 +60,7 @@ TEST_F(FinishLineTest, DoesNothingOutsidePlayingOrWithoutCharacter) {
     EXPECT_EQ(s.game->state(), States::Playing) << "no character while Playing either";
 
     s.game->SetState(States::Home);
-    Character* character = kvtest::SpawnStandInCharacter(s.player, glm::vec3(0.0f, 0.0f, finishZ + 5.0f));
+    Character* character = s.SpawnStandInCharacter(glm::vec3(0.0f, 0.0f, finishZ + 5.0f));
     Frames(3);
     EXPECT_EQ(s.game->state(), States::Home) << "past the line at Home";
     EXPECT_NE(character->runSpeed, 0.0f);

@@ -13,7 +13,7 @@
 #include "game/progress/DataManager.h"
 #include "services/KVManager.h"
 #include "support/EngineTest.h"
-#include "support/FlowScene.h"
+#include "support/TestWorld.h"
 
 using namespace engine;
 using States = Game::States;
@@ -36,7 +36,7 @@ class GameTest : public kvtest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        kvtest::BuildFlowScene(s, 3);
+        s.WithHub().WithPlayer().WithData().WithCourseMaps(3).Wake();
         game().onStateChange.Add([this](States state) {
             events.push_back(state);
             s.log.push_back(std::string("event ") + ToString(state));
@@ -52,7 +52,7 @@ protected:
         s.log.clear();
     }
 
-    kvtest::FlowScene s;
+    kvtest::TestWorld s;
     std::vector<States> events;
 };
 

@@ -14,7 +14,7 @@
 #include "menus/screens/AMenu.h"
 #include "services/KVBootstrapper.h"
 #include "support/EngineTest.h"
-#include "support/FlowScene.h"
+#include "support/TestWorld.h"
 
 using namespace engine;
 using States = Game::States;

@@ -20,7 +20,7 @@
 #include "game/foundation/LayerMaskHelper.h"
 #include "game/foundation/TransformHelper.h"
 #include "support/EngineTest.h"
-#include "support/PhysicsScene.h"
+#include "support/TestWorld.h"
 
 using namespace engine;
 

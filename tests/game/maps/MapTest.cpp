@@ -9,7 +9,7 @@
 #include "game/maps/Map.h"
 #include "game/enemies/Samurai.h"
 #include "support/EngineTest.h"
-#include "support/FlowScene.h"
+#include "support/TestWorld.h"
 
 using namespace engine;
 using States = Game::States;
@@ -18,7 +18,7 @@ namespace {
 
 class MapTest : public kvtest::EngineTest {
 protected:
-    void Build() { kvtest::BuildFlowScene(s, 2); }
+    void Build() { s.WithHub().WithPlayer().WithData().WithCourseMaps(2).Wake(); }
     GameObject* Find(const char* path) const {
         Transform* t = s.game->map->transform();
         std::string rest = path;
@@ -40,7 +40,7 @@ protected:
         s.game->SetState(States::Home);
     }
 
-    kvtest::FlowScene s;
+    kvtest::TestWorld s;
 };
 
 TEST_F(MapTest, APlainHomeHidesTheObjectsToShowFromTheFirstFrame) {

@@ -9,7 +9,7 @@
 #include "game/maps/ResourcesManager.h"
 #include "game/progress/DataManager.h"
 #include "support/EngineTest.h"
-#include "support/FlowScene.h"
+#include "support/TestWorld.h"
 
 using namespace engine;
 using States = Game::States;
@@ -18,7 +18,11 @@ namespace {
 
 class ResourcesManagerTest : public kvtest::EngineTest {
 protected:
-    void Build(int maps, int ignoreFirst) { kvtest::BuildFlowScene(s, maps, ignoreFirst); }
+    void Build(int maps, int ignoreFirst) {
+        s.WithHub().WithPlayer().WithData().WithCourseMaps(maps);
+        s.resources->ignoreFirstMapRandom = ignoreFirst;
+        s.Wake();
+    }
     int IndexOf(const Map* tpl) const {
         for (size_t i = 0; i < s.resources->mapOrder.size(); ++i)
             if (s.resources->mapOrder[i] == tpl) return static_cast<int>(i);
@@ -30,7 +34,7 @@ protected:
         return IndexOf(s.resources->GetMap());
     }
 
-    kvtest::FlowScene s;
+    kvtest::TestWorld s;
 };
 
 TEST_F(ResourcesManagerTest, ListedLevelsInOrderThenRandomFromTheFirstAllowed) {

@@ -14,17 +14,78 @@
 #include "game/camera/Cam.h"
 #include "game/character/Character.h"
 #include "game/input/PanController.h"
+#include "game/maps/Map.h"
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
 #include "game/weapons/HandWeapon.h"
 #include "game/weapons/WeaponManager.h"
-#include "support/PlayerWorld.h"
+#include "support/EngineTest.h"
+#include "support/TestWorld.h"
 
 using namespace engine;
 
 namespace {
 
-using kvtest::PlayerTest;
+// The game's world with the whole player: its steering, smoke effect and the sample "Characters/Ninja"
+// as the selected template; a flat map (checkpoints at z 0 and 60), the Cam and every sample weapon.
+// `SetUp` runs the first frame, of 1/8 s: the game is at Home, no character yet.
+class PlayerTest : public kvtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (buildInSetUp) {
+            BuildScene();
+            Frame(0.125f);
+            FindCheckpoints();
+        }
+    }
+
+    /// Builds and wakes the world; the first frame has not run. Called by `SetUp` unless `buildInSetUp`
+    /// is false (to prepare the store first).
+    void BuildScene() {
+        world.WithHub()
+            .WithPlayerKit()
+            .WithData()
+            .WithMap(kvtest::FlatMapTemplate())
+            .WithCam(glm::vec3(0.0f, 1.0f, -2.0f))
+            .WithWeapons()
+            .Wake();
+        game = world.game;
+        player = world.player;
+        pan = world.pan;
+        cam = world.cam;
+        data = world.data;
+        weapons = world.weapons;
+        smoke = world.smoke;
+        spawnPoint = world.spawnPoint;
+    }
+    bool buildInSetUp = true;
+
+    /// Points checkpoint0/1 at the current map's checkpoints.
+    void FindCheckpoints() {
+        if (!game->map) return;
+        checkpoint0 = game->map->transform()->Find("Checkpoints/Checkpoint0");
+        checkpoint1 = game->map->transform()->Find("Checkpoints/Checkpoint1");
+    }
+    Character* SpawnSelected() { return world.SpawnSelected(); }
+    /// Runs frames of `dt` until the next frame would reach game time `t`.
+    void RunUntilBefore(float t, float dt) {
+        while (Time::time() + dt < t - 1e-4f) Frame(dt);
+    }
+
+    kvtest::TestWorld world;
+    Game* game = nullptr;
+    Player* player = nullptr;
+    PanController* pan = nullptr;
+    Cam* cam = nullptr;
+    DataManager* data = nullptr;
+    WeaponManager* weapons = nullptr;
+    ParticleSystem* smoke = nullptr;
+    Transform* spawnPoint = nullptr;
+    /// The current map's checkpoints: at (0, 0, 0) and (3, 4, 60).
+    Transform* checkpoint0 = nullptr;
+    Transform* checkpoint1 = nullptr;
+};
 
 float SignedYaw(const Transform* t) {
     float yaw = t->localEulerAngles().y;
@@ -49,7 +110,7 @@ void PrintTo(const TapCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class TapJump : public kvtest::PlayerTest, public ::testing::WithParamInterface<TapCase> {};
+class TapJump : public PlayerTest, public ::testing::WithParamInterface<TapCase> {};
 
 // Frames of 1/8 s keep every game time exact.
 constexpr float kDt = 0.125f;
@@ -131,7 +192,7 @@ struct YawCase {
     float expected;
 };
 
-class YawClamp : public kvtest::PlayerTest, public ::testing::WithParamInterface<YawCase> {};
+class YawClamp : public PlayerTest, public ::testing::WithParamInterface<YawCase> {};
 
 TEST_P(YawClamp, Table) {
     const YawCase& c = GetParam();
@@ -157,7 +218,7 @@ struct ScaleCase {
     float expectedChange;  // for a pan delta of 20 reference pixels
 };
 
-class SteeringScale : public kvtest::PlayerTest, public ::testing::WithParamInterface<ScaleCase> {};
+class SteeringScale : public PlayerTest, public ::testing::WithParamInterface<ScaleCase> {};
 
 TEST_P(SteeringScale, FrameTimeAndScreenWidth) {
     const ScaleCase& c = GetParam();
@@ -449,7 +510,7 @@ TEST_F(PlayerTest, NoWeaponMeansNoWeaponHolder) {
     EXPECT_FALSE(character->WeaponAbility);
 }
 
-class PlayerWakeTest : public kvtest::PlayerTest {
+class PlayerWakeTest : public PlayerTest {
 protected:
     PlayerWakeTest() { buildInSetUp = false; }
 };

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "game/flow/Game.h"
 #include "support/EngineTest.h"
+#include "support/TestWorld.h"
 
 class Cam;
 class Character;
@@ -15,20 +16,21 @@ class Player;
 
 namespace kvtest {
 
-/// The scene a character lives in, built in code: the services hub, the Game with placeholder screens
-/// and an empty map, the DataManager, the ResourcesManager, the Player and the Cam. After `SetUp` the
-/// first frame has run: the game is at Home.
+/// The world a character lives in: the hub, Game with its screens, the Player, the DataManager, an
+/// empty map and the Cam. After `SetUp` the first frame has run: the game is at Home.
 class CharacterTest : public EngineTest {
 protected:
     void SetUp() override;
 
-    /// A copy of a character template at `position`, under the player, made its live character as the
-    /// player's spawn does (without the smoke and the buttons). Frozen as a frozen spawn is.
     Character* Spawn(std::string_view templatePath = "Characters/Ninja",
-                     const glm::vec3& position = glm::vec3(0.0f), bool freeze = false);
+                     const glm::vec3& position = glm::vec3(0.0f), bool freeze = false) {
+        return world.SpawnCharacter(templatePath, position, freeze);
+    }
     /// A static box of `size` centred at `center`, at the scene's root.
     engine::GameObject* Box(const std::string& name, const glm::vec3& center, const glm::vec3& size,
-                            const std::string& tag = "Untagged");
+                            const std::string& tag = "Untagged") {
+        return MakeTaggedBox(name, center, size, tag);
+    }
     /// A flat roof along z whose top is at `top`.
     engine::GameObject* Ground(float zFrom = -20.0f, float zTo = 400.0f, float top = 0.0f,
                                float width = 20.0f);
@@ -38,6 +40,7 @@ protected:
     int Played(std::string_view name, bool prefix = false) const;
     void ClearSounds();
 
+    TestWorld world;
     Game* game = nullptr;
     Player* player = nullptr;
     Cam* cam = nullptr;
