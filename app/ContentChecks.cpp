@@ -5,6 +5,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
 #include "game/maps/Map.h"
@@ -54,6 +55,9 @@ std::vector<std::string> Services() {
 }
 
 std::vector<std::string> GameScene() {
+    // A scene file that failed to load has said why; what it lacks then says nothing more.
+    if (engine::SceneManager::GetActiveScene().rootCount() == 0)
+        return {fmt::format("{}: the game scene couldn't be loaded (see the errors above)", kScene)};
     std::vector<std::string> faults;
     const auto missing = [&](const char* type, const char* role) {
         faults.push_back(fmt::format("{}: no object with a {} component ({})", kScene, type, role));

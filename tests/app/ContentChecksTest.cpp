@@ -112,6 +112,13 @@ TEST(ContentChecks, EachFaultStopsTheGameWithItsMessage) {
              EditScene(a, [](Json& roots) { Component(Find(roots, "Game"), "Game")["fields"].erase("menuWin"); });
          },
          {"Game.json: object 'Game', component 'Game', field 'menuWin': no screen"}},
+        {"game scene: a screen's object is gone",
+         [](const fs::path& a) { EditScene(a, [](Json& roots) { DropChild(Find(roots, "Game/Screens"), "MenuWin"); }); },
+         {"Game.json: object 'Game', component 'Game', field 'menuWin': missing reference",
+          "the game scene couldn't be loaded"}},
+        {"animator controller: invalid JSON",
+         [](const fs::path& a) { WriteText(a / "Resources/Animators/Character.controller", "{\"states\": ["); },
+         {"] Resources/Animators/Character.controller: not valid JSON", "field 'controller': the asset 'Animators/Character' couldn't be loaded"}},
         {"game scene: an empty map order",
          [](const fs::path& a) {
              EditScene(a, [](Json& roots) {
