@@ -84,6 +84,11 @@ void KVBootstrapper::ExecuteKVManager() {
         engine::Log::Error("[KV] {}: object '{}': {}", kTemplateFile, original->name(), missing);
         return;
     }
+    SoundManager* sound = original->GetComponentInChildren<SoundManager>(true);
+    if (!sound->pfSoundElement)
+        engine::Log::Warning("[KV] {}: object '{}', component 'SoundManager', field 'pfSoundElement': no "
+                             "effect source; sound effects stay silent",
+                             kTemplateFile, sound->gameObject()->name());
     engine::GameObject* hub = engine::Instantiate(original);
     engine::SceneManager::DontDestroyOnLoad(hub);
 }

@@ -154,4 +154,27 @@ TEST(ContentChecks, EachFaultStopsTheGameWithItsMessage) {
     }
 }
 
+// Content the game can do without logs one warning and the level is played.
+TEST(ContentChecks, AFaultTheGameCanDoWithoutWarnsOnceAndPlays) {
+    kvtest::TempFolder dir;
+    const fs::path assets = dir.path / "assets";
+    fs::copy(KV_ASSETS_DIR, assets, fs::copy_options::recursive);
+    EditHub(assets, [](Json& hub) {
+        for (Json& child : hub["children"])
+            for (Json& c : child["components"])
+                if (c["type"] == "SoundManager") c["fields"].erase("pfSoundElement");
+    });
+    EditScene(assets, [](Json& roots) {
+        Component(Find(roots, "ResourcesManager"), "ResourcesManager")["fields"]["ignoreFirstMapRandom"] = 99;
+    });
+    const kvtest::GameRun run = kvtest::RunGame(
+        "--assets-dir '" + assets.string() + "' --data-dir '" + (dir.path / "data").string() + "'",
+        dir.path / "out.txt");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("field 'pfSoundElement': no effect source"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ignoreFirstMapRandom 99 is outside"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("[error]"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("level 1: "), std::string::npos) << run.output;
+}
+
 }  // namespace
