@@ -1,8 +1,8 @@
 // The game, headless: boots the services hub, loads the game scene and lets the autopilot play it
 // through the simulated touch screen, printing one line per state change and a summary per level.
 
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -25,6 +25,14 @@ struct Options {
     HeadlessOptions run;
 };
 
+// The whole text must be the number: "3x" or "" is a bad value, not 3 or 0.
+template <class T>
+bool ParseNumber(const char* text, T& value) {
+    const char* end = text + std::strlen(text);
+    const auto [last, error] = std::from_chars(text, end, value);
+    return error == std::errc() && last == end && last != text;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -34,11 +42,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (std::strcmp(arg, "--assets-dir") == 0 && hasValue) {
             options.assetsDir = argv[++i];
         } else if (std::strcmp(arg, "--levels") == 0 && hasValue) {
-            options.run.levels = std::atoi(argv[++i]);
-            if (options.run.levels < 1) return false;
+            if (!ParseNumber(argv[++i], options.run.levels) || options.run.levels < 1) return false;
         } else if (std::strcmp(arg, "--max-level-seconds") == 0 && hasValue) {
-            options.run.maxLevelSeconds = std::strtof(argv[++i], nullptr);
-            if (!(options.run.maxLevelSeconds > 0.0f)) return false;
+            if (!ParseNumber(argv[++i], options.run.maxLevelSeconds) || !(options.run.maxLevelSeconds > 0.0f))
+                return false;
         } else {
             return false;
         }

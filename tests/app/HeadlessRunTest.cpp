@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include "app/HeadlessRun.h"
 #include "engine/core/Scene.h"
@@ -52,15 +54,15 @@ TEST_F(HeadlessRunTest, FirstLevelEndsAndAWinRaisesTheSavedLevel) {
     ASSERT_EQ(results.size(), 1u);
     const LevelResult& r = results[0];
     EXPECT_EQ(r.level, 1);
-    ASSERT_TRUE(r.result == Game::States::Win || r.result == Game::States::Lose) << Output();
+    ASSERT_EQ(r.result, Game::States::Win) << Output();
     EXPECT_GT(r.time, 0.0f);
     EXPECT_GT(r.distance, 10.0f);
-    EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1", 1), r.result == Game::States::Win ? 2 : 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1", 1), 2);
 
     const std::string text = Output();
     EXPECT_NE(text.find("Home"), std::string::npos);
     EXPECT_NE(text.find("Playing"), std::string::npos);
-    EXPECT_NE(text.find("level 1: "), std::string::npos);
+    EXPECT_NE(text.find("level 1: Win"), std::string::npos) << text;
 }
 
 // Every sample map, played in level order, is won by the autopilot.
@@ -83,31 +85,116 @@ TEST_F(HeadlessRunTest, ALevelOutOfTimeEndsTheRunIncomplete) {
     EXPECT_EQ(results[0].result, Game::States::Playing);
 }
 
+// ---- The executable -----------------------------------------------------------------------------------
+
+// A fresh folder for one test, removed with it.
+class TempDir {
+public:
+    TempDir()
+        : path(std::filesystem::temp_directory_path() /
+               ("kvtest-game-" + std::to_string(std::random_device{}()))) {
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    const std::filesystem::path path;
+};
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs the built game with `arguments`, its output (both streams) captured in `dir`.
+RunResult RunGame(const std::string& arguments, const std::filesystem::path& dir) {
+    const std::filesystem::path output = dir / "out.txt";
+    const std::string command =
+        std::string(KV_GAME_EXE) + " " + arguments + " > '" + output.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    RunResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(output);
+    result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return result;
+}
+
+std::string DataDir(const TempDir& dir) {
+    return "--data-dir '" + (dir.path / "data").string() + "'";
+}
+
 // The built game, run as `make run` runs it, on a fresh data folder.
 TEST(GameExecutable, PlaysTheFirstLevelAndAWinRaisesTheSavedLevel) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("kvtest-game-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path output = dir / "out.txt";
-    const std::string command = std::string(KV_GAME_EXE) + " --data-dir '" + (dir / "data").string() +
-                                "' > '" + output.string() + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    TempDir dir;
+    const RunResult run = RunGame(DataDir(dir), dir.path);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("level 1: Win"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("summary: 1 of 1 levels played, 1 won, 0 lost; saved level 2"), std::string::npos)
+        << run.output;
 
-    std::ifstream in(output);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("summary: 1 of 1 levels played"), std::string::npos) << text;
-    const bool won = text.find("level 1: Win") != std::string::npos;
-    EXPECT_TRUE(won || text.find("level 1: Lose") != std::string::npos) << text;
-
-    ASSERT_TRUE(std::filesystem::exists(dir / "data" / "prefs.sqlite"));
-    {
-        EngineSettings settings;
-        settings.dataDir = dir / "data";
-        engine::Engine next(settings);
-        EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1", 1), won ? 2 : 1);
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    ASSERT_TRUE(std::filesystem::exists(dir.path / "data" / "prefs.sqlite"));
+    EngineSettings settings;
+    settings.dataDir = dir.path / "data";
+    engine::Engine next(settings);
+    EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1", 1), 2);
 }
+
+// The data folder keeps the progress: a second run on it plays on from the saved level.
+TEST(GameExecutable, LevelsAndDataDirCarryTheProgressAcrossRuns) {
+    TempDir dir;
+    const RunResult first = RunGame("--levels 2 " + DataDir(dir), dir.path);
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_NE(first.output.find("level 2: Win"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("summary: 2 of 2 levels played, 2 won, 0 lost; saved level 3"),
+              std::string::npos)
+        << first.output;
+
+    const RunResult second = RunGame(DataDir(dir) + " --levels 1", dir.path);
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find("level 3: Win"), std::string::npos) << second.output;
+    EXPECT_EQ(second.output.find("level 1:"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("saved level 4"), std::string::npos) << second.output;
+}
+
+TEST(GameExecutable, ALevelOutOfTimeExitsWithOne) {
+    TempDir dir;
+    const RunResult run = RunGame("--max-level-seconds 0.5 " + DataDir(dir), dir.path);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("summary: 0 of 1 levels played"), std::string::npos) << run.output;
+}
+
+struct BadOptionsCase {
+    const char* name;
+    const char* arguments;
+};
+
+void PrintTo(const BadOptionsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GameExecutableBadOptions : public ::testing::TestWithParam<BadOptionsCase> {};
+
+// A bad command line prints the usage and exits with 2 before anything runs.
+TEST_P(GameExecutableBadOptions, PrintUsageAndExitWithTwo) {
+    TempDir dir;
+    const RunResult run = RunGame(std::string(GetParam().arguments) + " " + DataDir(dir), dir.path);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("usage: game"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("summary:"), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "data" / "prefs.sqlite")) << "nothing ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GameExecutableBadOptions,
+    ::testing::Values(BadOptionsCase{"UnknownOption", "--fast"}, BadOptionsCase{"LevelsZero", "--levels 0"},
+                      BadOptionsCase{"LevelsNegative", "--levels -2"},
+                      BadOptionsCase{"LevelsNotANumber", "--levels many"},
+                      BadOptionsCase{"LevelsTrailingText", "--levels 3x"},
+                      BadOptionsCase{"LevelsTooLarge", "--levels 99999999999"},
+                      BadOptionsCase{"SecondsZero", "--max-level-seconds 0"},
+                      BadOptionsCase{"SecondsNotANumber", "--max-level-seconds soon"},
+                      BadOptionsCase{"LevelsWithoutValue", "--levels"}),
+    [](const ::testing::TestParamInfo<BadOptionsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

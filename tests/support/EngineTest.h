@@ -29,6 +29,13 @@ protected:
     void Frames(int n, float dt = 0.02f) { _engine->Frames(n, dt); }
     /// Runs frames of `dt` until `seconds` of real time have passed (rounded to whole frames).
     void Seconds(float seconds, float dt = 0.02f);
+    /// Runs frames of `dt` until `done` holds, at most `maxFrames` of them; false when it never held, so
+    /// that a fault fails the test instead of hanging it.
+    template <class Done>
+    bool FramesUntil(Done done, int maxFrames, float dt = 0.02f) {
+        for (int i = 0; i < maxFrames && !done(); ++i) Frame(dt);
+        return done();
+    }
     /// Destroys the engine and starts a new one on the same data folder (a restart of the game).
     void RestartEngine();
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,37 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
     EXPECT_FALSE(objRef);
     EXPECT_FALSE(compRef);
     EXPECT_EQ(GameObject::Find("doomed"), nullptr);
+    EXPECT_TRUE(SceneManager::GetActiveScene().GetRootGameObjects().empty());
+}
+
+// Destroying a parent takes its children with it: every component hears OnDisable then OnDestroy once,
+// at the end of the frame, and none runs again.
+TEST_F(LifecycleTest, DestroyingAParentDestroysItsChildren) {
+    Built b = BuildBatch();
+    b.root->AttachToScene(SceneManager::GetActiveScene());
+    Ref<GameObject> child(b.child);
+    Ref<Recorder> early(b.childEarly), late(b.rootLate);
+    Frame();
+    g_calls.clear();
+
+    Object::Destroy(b.root);
+    EXPECT_TRUE(child) << "deferred to the end of the frame";
+    Frame(0.0f);
+    EXPECT_FALSE(child);
+    EXPECT_FALSE(early);
+    EXPECT_FALSE(late);
+    EXPECT_EQ(GameObject::Find("child"), nullptr);
+    for (const char* label : {"rootLate", "childEarly", "childDefault"}) {
+        SCOPED_TRACE(label);
+        const std::string disable = std::string(label) + ".OnDisable", destroy = std::string(label) + ".OnDestroy";
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), disable), 1);
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), destroy), 1);
+        EXPECT_LT(std::find(g_calls.begin(), g_calls.end(), disable) - g_calls.begin(),
+                  std::find(g_calls.begin(), g_calls.end(), destroy) - g_calls.begin());
+    }
+    g_calls.clear();
+    Frames(2);
+    EXPECT_TRUE(g_calls.empty());
     EXPECT_TRUE(SceneManager::GetActiveScene().GetRootGameObjects().empty());
 }
 

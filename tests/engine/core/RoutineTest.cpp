@@ -1,3 +1,5 @@
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,14 @@ public:
     Routine WaitReal(float s) {
         co_await WaitForSecondsRealtime(s);
         log.push_back("real");
+    }
+    Routine Mark(std::string name, float seconds) {
+        co_await WaitForSeconds(seconds);
+        log.push_back(name);
+    }
+    Routine Until(std::function<bool()> predicate) {
+        co_await WaitUntil{std::move(predicate)};
+        log.push_back("until@" + std::to_string(Time::frameCount()));
     }
     Routine FixedAndEnd() {
         co_await NextFixedStep();
@@ -148,6 +158,79 @@ TEST_F(RoutineTest, InvokeEndsWithItsComponent) {
     // The component is gone; nothing ran on freed memory and nothing is pending.
     EXPECT_EQ(logs().Count(LogLevel::Error), 0);
 }
+
+// ---- The routine operations, on two routines "a" and "b" that each wait 0.05 s ------------------------
+
+struct RoutineOperationCase {
+    const char* name;
+    /// Runs once "a" and "b" have started; `a` is the handle of "a".
+    std::function<void(Host&, RoutineHandle a)> operation;
+    /// The log after five frames of 0.02 s.
+    std::vector<std::string> log;
+    /// Routines still running after those frames.
+    int stillRunning;
+};
+
+void PrintTo(const RoutineOperationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RoutineOperation : public RoutineTest, public ::testing::WithParamInterface<RoutineOperationCase> {};
+
+TEST_P(RoutineOperation, EndsOrResumesTheRightRoutines) {
+    const RoutineOperationCase& c = GetParam();
+    RoutineHandle a = host->StartRoutine(host->Mark("a", 0.05f));
+    host->StartRoutine(host->Mark("b", 0.05f));
+    ASSERT_TRUE(a);
+    c.operation(*host, a);
+    Frames(5);
+    EXPECT_EQ(host->log, c.log);
+    EXPECT_EQ(engine().routines().activeCount(), static_cast<size_t>(c.stillRunning));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RoutineOperation,
+    ::testing::Values(
+        RoutineOperationCase{"NoneBothEnd", [](Host&, RoutineHandle) {}, {"a", "b"}, 0},
+        RoutineOperationCase{"StopRoutineEndsOnlyThatOne",
+                             [](Host& h, RoutineHandle a) { h.StopRoutine(a); }, {"b"}, 0},
+        RoutineOperationCase{"StopRoutineTwiceIsHarmless",
+                             [](Host& h, RoutineHandle a) {
+                                 h.StopRoutine(a);
+                                 h.StopRoutine(a);
+                             },
+                             {"b"}, 0},
+        RoutineOperationCase{"StopRoutineOfAnEmptyHandleDoesNothing",
+                             [](Host& h, RoutineHandle) { h.StopRoutine(RoutineHandle{}); }, {"a", "b"}, 0},
+        RoutineOperationCase{"StopAllRoutinesEndsEveryOne", [](Host& h, RoutineHandle) { h.StopAllRoutines(); },
+                             {}, 0},
+        RoutineOperationCase{"StartAfterStopAllRoutinesRuns",
+                             [](Host& h, RoutineHandle) {
+                                 h.StopAllRoutines();
+                                 h.StartRoutine(h.Mark("c", 0.05f));
+                             },
+                             {"c"}, 0},
+        RoutineOperationCase{"WaitUntilResumesAtTheFrameItsConditionHolds",
+                             [](Host& h, RoutineHandle) {
+                                 h.StartRoutine(h.Until([] { return Time::frameCount() >= 2; }));
+                             },
+                             {"until@2", "a", "b"}, 0},
+        RoutineOperationCase{"WaitUntilAlreadyTrueStillWaitsForTheNextFrame",
+                             [](Host& h, RoutineHandle) {
+                                 h.StartRoutine(h.Until([] { return true; }));
+                                 EXPECT_TRUE(h.log.empty()) << "never inside the start";
+                             },
+                             {"until@1", "a", "b"}, 0},
+        RoutineOperationCase{"WaitUntilNeverTrueKeepsWaiting",
+                             [](Host& h, RoutineHandle) { h.StartRoutine(h.Until([] { return false; })); },
+                             {"a", "b"}, 1},
+        RoutineOperationCase{"StopAllRoutinesEndsAWaitUntil",
+                             [](Host& h, RoutineHandle) {
+                                 h.StartRoutine(h.Until([] { return false; }));
+                                 h.StopAllRoutines();
+                             },
+                             {}, 0}),
+    [](const ::testing::TestParamInfo<RoutineOperationCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RoutineTest, UnknownOperationIsReported) {
     host->Invoke("Missing", 0.0f);

@@ -216,6 +216,37 @@ TEST_F(PhysicsEventTest, LeavingTheWorldRaisesExitsAtOnce) {
     }
 }
 
+// A body sliding over the ground when it is destroyed: the ground hears one collision exit (at once, or
+// with the deferred destruction at the end of the frame) and nothing after it.
+TEST_F(PhysicsEventTest, DestroyingAMovingBodyRaisesOneCollisionExit) {
+    for (bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "destroyed at once" : "destroyed");
+        log.clear();
+        GameObject* ground = MakeBox("ground", {0, -0.5f, 0}, {40, 1, 40});
+        GameObject* crate = MakeBox("crate", {0, 0.5f, 0}, {1, 1, 1}, BodyKind::Dynamic);
+        ContactRecorder* g = Record(ground);
+        Record(crate);
+        Frames(5);
+        crate->GetComponent<Rigidbody>()->SetVelocity({4, 0, 0});
+        Frames(5);
+        ASSERT_EQ(g->collisionEnter, 1);
+        ASSERT_EQ(g->collisionExit, 0);
+        ASSERT_GT(crate->transform()->position().x, 0.1f) << "it moves";
+        if (atOnce) {
+            Object::DestroyImmediate(crate);
+            EXPECT_EQ(g->collisionExit, 1);
+        } else {
+            Object::Destroy(crate);
+        }
+        Frame();
+        EXPECT_EQ(g->collisionExit, 1);
+        Frames(3);
+        EXPECT_EQ(g->collisionExit, 1);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "ground.CollisionExit(crate)"), 1);
+        Object::DestroyImmediate(ground);
+    }
+}
+
 TEST_F(PhysicsEventTest, ChildColliderEventsReachTheBodyObjectToo) {
     GameObject* body = GameObject::Create("body");
     body->AddComponent<Rigidbody>()->SetUseGravity(false);

@@ -97,7 +97,7 @@ protected:
         Ground(-20.0f, 10.0f);
         Character* c = Spawn();
         SetState(Game::States::Playing);
-        while (!c->allowJump()) Frame();
+        EXPECT_TRUE(FramesUntil([c] { return c->allowJump(); }, 500)) << "never grounded";
         while (Time::time() - c->_allowJumpTime < delay) Frame(0.01f);
         return c;
     }
@@ -199,7 +199,7 @@ TEST_F(MovementTest, OneRoofCheckWhileOnOneRoof) {
     EXPECT_LE(roofA->checks, 9) << "one repeating check every 0.125 s";
 
     SetState(Game::States::Playing);
-    while (c->transform()->position().z < 45.0f) Frame();
+    ASSERT_TRUE(FramesUntil([c] { return c->transform()->position().z >= 45.0f; }, 1000)) << "never got there";
     EXPECT_EQ(c->roof(), roofB);
     EXPECT_FALSE(roofA->IsInvoking("CheckGround"));
     EXPECT_TRUE(roofB->IsInvoking("CheckGround"));
@@ -217,7 +217,7 @@ TEST_F(MovementTest, GroundWithoutRoofEndsTheRoofCheck) {
     Frames(3);
     EXPECT_TRUE(roof->IsInvoking("CheckGround"));
     SetState(Game::States::Playing);
-    while (c->transform()->position().z < 15.0f) Frame();
+    ASSERT_TRUE(FramesUntil([c] { return c->transform()->position().z >= 15.0f; }, 1000)) << "never got there";
     EXPECT_EQ(c->roof(), nullptr);
     EXPECT_FALSE(roof->IsInvoking("CheckGround"));
 }
