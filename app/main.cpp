@@ -41,6 +41,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.dataDir = argv[++i];
         } else if (std::strcmp(arg, "--assets-dir") == 0 && hasValue) {
             options.assetsDir = argv[++i];
+            std::error_code ec;
+            if (!std::filesystem::is_directory(options.assetsDir, ec)) return false;
         } else if (std::strcmp(arg, "--levels") == 0 && hasValue) {
             if (!ParseNumber(argv[++i], options.run.levels) || options.run.levels < 1) return false;
         } else if (std::strcmp(arg, "--max-level-seconds") == 0 && hasValue) {

@@ -21,6 +21,7 @@
 #include "services/consent/PushNotificationManager.h"
 #include "services/data/KVDataManager.h"
 #include "services/haptics/VibrationManager.h"
+#include "services/i18n/I18nManager.h"
 #include "services/settings/SettingManager.h"
 #include "services/sound/SoundManager.h"
 
@@ -55,6 +56,7 @@ std::string MissingPart(engine::GameObject& hub) {
         {"NoInternetManager", Has<NoInternetManager>(hub)},
         {"PushNotificationManager", Has<PushNotificationManager>(hub)},
         {"AdsManager", Has<AdsManager>(hub)},
+        {"I18nManager", Has<I18nManager>(hub)},
         {"SettingManager", Has<SettingManager>(hub)},
         {"SoundManager", Has<SoundManager>(hub)},
         {"VibrationManager", Has<VibrationManager>(hub)},

@@ -194,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptionsCase{"LevelsTooLarge", "--levels 99999999999"},
                       BadOptionsCase{"SecondsZero", "--max-level-seconds 0"},
                       BadOptionsCase{"SecondsNotANumber", "--max-level-seconds soon"},
-                      BadOptionsCase{"LevelsWithoutValue", "--levels"}),
+                      BadOptionsCase{"LevelsWithoutValue", "--levels"},
+                      BadOptionsCase{"AssetsDirNotAFolder", "--assets-dir /nonexistent/kvrunner-assets"}),
     [](const ::testing::TestParamInfo<BadOptionsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
