@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,14 @@ TEST(RecentEntries, KeepsTheLatestEntriesOldestFirst) {
     EXPECT_EQ(entries.front(), 8);
     EXPECT_EQ(entries[1], 9);
     EXPECT_EQ(entries.back(), 10);
-    entries.Add(11, 1);  // a smaller capacity drops the surplus at once
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries.back(), 11);
+    entries.Add(11, 5);  // a larger capacity keeps the order
+    EXPECT_EQ(std::vector<int>(entries.begin(), entries.end()), (std::vector<int>{8, 9, 10, 11}));
+    EXPECT_EQ(std::vector<int>(entries.rbegin(), entries.rend()), (std::vector<int>{11, 10, 9, 8}));
+    entries.Add(12, 5);
+    entries.Add(13, 5);
+    EXPECT_EQ(std::vector<int>(entries.begin(), entries.end()), (std::vector<int>{9, 10, 11, 12, 13}));
+    entries.Add(14, 2);  // a smaller capacity drops the surplus at once
+    EXPECT_EQ(std::vector<int>(entries.begin(), entries.end()), (std::vector<int>{13, 14}));
     entries.Add(12, 0);
     EXPECT_TRUE(entries.empty());
 }
