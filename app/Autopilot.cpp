@@ -16,12 +16,17 @@
 #include "engine/ui/Selectable.h"
 #include "game/character/Character.h"
 #include "game/player/Player.h"
-#include "menus/screens/AMenu.h"
+#include "menus/items/UIAbility.h"
+#include "menus/screens/AbilityHud.h"
+#include "menus/screens/MenuGame.h"
 
 using namespace engine;
 
 namespace {
 constexpr int kFinger = 0;
+constexpr int kButtonFinger = 1;
+// Seconds between two uses of an ability, taken only on a clear stretch of course.
+constexpr float kAbilitySpacing = 6.0f;
 // How far ahead (units) the middle of the course is looked for, and the distance over which the
 // character is aimed back at it.
 constexpr float kMiddleLookAhead = 8.0f;
@@ -88,8 +93,27 @@ bool Autopilot::TapButton(Component* screen, const char* name) {
     if (!found || !found->interactable) return false;
     const RectTransform* rect = RectTransform::Of(found->gameObject());
     if (!rect) return false;
-    Input::Touch().Tap(rect->GetWorldRect().center(), kFinger);
+    Input::Touch().Tap(rect->GetWorldRect().center(), kButtonFinger);
     return true;
+}
+
+bool Autopilot::TapAbility(Game* game, float now) {
+    const AbilityHud* hud = game->menuGame ? game->menuGame->abilityHud.get() : nullptr;
+    if (!hud) return false;
+    const Ref<UIAbility> slots[] = {hud->bPrimaryAbility, hud->bSecondaryAbility, hud->bWeaponAbility};
+    for (int i = 0; i < 3; ++i) {
+        const UIAbility* slot = slots[(_nextAbility + i) % 3].get();
+        if (!slot || !slot->bAbility || !slot->bAbility->IsActive() || !slot->bAbility->IsInteractable())
+            continue;
+        const RectTransform* rect = RectTransform::Of(slot->bAbility->gameObject());
+        if (!rect) continue;
+        Input::Touch().Tap(rect->GetWorldRect().center(), kButtonFinger);
+        _nextAbility = (_nextAbility + i + 1) % 3;
+        _lastAbilityAt = now;
+        ++_abilityTaps;
+        return true;
+    }
+    return false;
 }
 
 void Autopilot::AtHome(Game* game) {
@@ -141,6 +165,10 @@ void Autopilot::WhilePlaying(Character* character) {
         StartTap(now);
         return;
     }
+
+    if (now - _lastAbilityAt > kAbilitySpacing && now - _stateSince > 1.0f && Grounded(feet) &&
+        !GapAhead(feet, forward, speed * 2.0f) && !ObstacleAhead(feet, forward, speed * 2.0f))
+        TapAbility(KVBehaviour::GAME.get(), now);
 
     // Aim at the clear lane nearest the middle of the ground ahead.
     float middle = 0.0f, halfWidth = 0.0f;

@@ -8,8 +8,9 @@
 class Character;
 
 /// Plays the game like a person holding the phone, through the simulated touch screen only: at Home it
-/// taps play, while Playing it drags sideways to steer toward the middle of the course and taps to jump
-/// before gaps and obstacles, and after a level it taps next (won) or retry (lost) when asked to go on.
+/// taps play, while Playing it drags sideways to steer toward the middle of the course, taps to jump
+/// before gaps and obstacles and now and then taps a ready ability button on a clear stretch, and after a
+/// level it taps next (won) or retry (lost) when asked to go on.
 /// It reads the world (positions, ray casts ahead) only to decide. Where a screen has no such button
 /// yet, it sets the state that button would set.
 ///
@@ -27,6 +28,8 @@ public:
     /// Taps that were meant as jumps, and steering drags started, since the start.
     int jumpTaps() const { return _jumpTaps; }
     int drags() const { return _drags; }
+    /// Taps on the in-game ability buttons.
+    int abilityTaps() const { return _abilityTaps; }
 
     /// Seconds a person looks at the home screen before tapping play.
     static constexpr float HOME_WAIT = 1.0f;
@@ -39,6 +42,8 @@ private:
     /// Taps the active button of that name on `screen`; false when there is none.
     bool TapButton(engine::Component* screen, const char* name);
     void WhilePlaying(Character* character);
+    /// Taps the next ready ability button (a second finger, so steering goes on); false when none is.
+    bool TapAbility(Game* game, float now);
     /// The sideways middle of the ground ahead, in the player's frame; false when there is none.
     bool CourseMiddle(const glm::vec3& feet, const glm::vec3& forward, float& middleX,
                       float& halfWidth) const;
@@ -65,6 +70,9 @@ private:
     bool _tapAfterRelease = false;
     float _middleX = 0.0f;
     float _halfWidth = 0.0f;
+    float _lastAbilityAt = -100.0f;
+    int _nextAbility = 0;
+    int _abilityTaps = 0;
     int _jumpTaps = 0;
     int _drags = 0;
 };

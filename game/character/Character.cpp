@@ -14,7 +14,7 @@
 #include "game/character/EventAnim.h"
 #include "game/character/Roof.h"
 #include "game/flow/Game.h"
-#include "menus/screens/AMenu.h"
+#include "menus/screens/MenuGame.h"
 #include "services/KVManager.h"
 #include "services/sound/SoundManager.h"
 
@@ -218,8 +218,7 @@ void Character::LateUpdate() {
 }
 
 void Character::ShowJumpHint() {
-    // The in-game display registers its jump hint as an operation by name.
-    GAME->menuGame->CallOperation("TutoJump");
+    GAME->menuGame->TutoJump();
 }
 
 void Character::PlaySound(const std::string& name, float volume, float soundPitch) {

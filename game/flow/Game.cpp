@@ -8,6 +8,7 @@
 #include "game/maps/ResourcesManager.h"
 #include "game/progress/DataManager.h"
 #include "menus/screens/AMenu.h"
+#include "menus/screens/MenuGame.h"
 #include "services/KVManager.h"
 #include "services/sound/SoundManager.h"
 

@@ -7,6 +7,7 @@
 #include "game/core/KVBehaviour.h"
 
 class AMenu;
+class MenuGame;
 class Map;
 
 /// The level flow: the game's state, the one screen shown for it, the level map created at each Home,
@@ -20,7 +21,7 @@ public:
 
     StateEvent onStateChange;
     engine::Ref<AMenu> menuHome;
-    engine::Ref<AMenu> menuGame;
+    engine::Ref<MenuGame> menuGame;
     engine::Ref<AMenu> menuLose;
     engine::Ref<AMenu> menuWin;
     /// The level map in the scene; none until the first Home.

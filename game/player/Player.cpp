@@ -19,6 +19,8 @@
 #include "game/progress/DataManager.h"
 #include "game/weapons/HandWeapon.h"
 #include "game/weapons/WeaponManager.h"
+#include "menus/screens/AbilityHud.h"
+#include "menus/screens/MenuGame.h"
 
 using namespace engine;
 
@@ -156,8 +158,7 @@ void Player::OnCharacterKilled() {
 }
 
 void Player::RefreshAbilityHud() {
-    // The in-game screen's ability buttons refresh here: GAME->menuGame->abilityHud->UpdateHUD(), once the
-    // in-game screen carries them.
+    if (GAME && GAME->menuGame && GAME->menuGame->abilityHud) GAME->menuGame->abilityHud->UpdateHUD();
 }
 
 void Player::ReSpawnCharacter(Character* pfCharacter, Transform* spawnPoint, bool moveCam) {

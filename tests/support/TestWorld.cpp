@@ -25,13 +25,13 @@ using namespace engine;
 namespace kvtest {
 
 void RecordingMenu::Display() {
-    AMenu::Display();
+    MenuGame::Display();
     if (log) log->push_back(gameObject()->name() + ".Display");
     if (onDisplay) onDisplay();
 }
 
 void RecordingMenu::Hide() {
-    AMenu::Hide();
+    MenuGame::Hide();
     if (log) log->push_back(gameObject()->name() + ".Hide");
 }
 

@@ -18,7 +18,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/flow/Game.h"
-#include "menus/screens/AMenu.h"
+#include "menus/screens/MenuGame.h"
 
 class Cam;
 class Character;
@@ -32,8 +32,9 @@ class WeaponManager;
 
 namespace kvtest {
 
-/// A screen that writes "<name>.Display" and "<name>.Hide" into a shared log.
-class RecordingMenu : public AMenu {
+/// A screen that writes "<name>.Display" and "<name>.Hide" into a shared log: an in-game display without
+/// content, so that it can stand in for any of the four screens.
+class RecordingMenu : public MenuGame {
 public:
     std::vector<std::string>* log = nullptr;
     /// Runs at the end of each Display.

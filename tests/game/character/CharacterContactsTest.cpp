@@ -14,7 +14,7 @@
 #include "game/character/Roof.h"
 #include "game/character/RoofCollider.h"
 #include "game/flow/Game.h"
-#include "menus/screens/AMenu.h"
+#include "menus/screens/MenuGame.h"
 #include "support/CharacterTest.h"
 
 using namespace engine;
@@ -170,24 +170,18 @@ TEST_F(ContactsTest, WinZoneVoiceByCharacter) {
     }
 }
 
-// The in-game display's jump hint, as a screen that registers it.
-class HintMenu : public AMenu {
-public:
-    int hints = 0;
-    void TutoJump() { ++hints; }
-};
-const TypeRegistration<HintMenu, AMenu> kHintMenu{"HintMenu", {{"TutoJump", &HintMenu::TutoJump}}};
-
 TEST_F(ContactsTest, TutoJumpZoneShowsTheJumpHint) {
-    GameObject* menuObject = GameObject::Create("HintMenu");
-    HintMenu* menu = menuObject->AddComponent<HintMenu>();
+    GameObject* menuObject = GameObject::Create("MenuGame");
+    MenuGame* menu = menuObject->AddComponent<MenuGame>();
+    menu->animJump = GameObject::Create("AnimJump");
+    menu->animJump->SetActive(false);
     game->menuGame = menu;
     Character* c = Runner();
     GameObject* zone = Box("Tuto", glm::vec3(0.0f, 2.2f, c->transform()->position().z + 2.0f),
                            glm::vec3(10.0f, 2.0f, 1.0f), "TutoJump");
     zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
     Frames(10);
-    EXPECT_EQ(menu->hints, 1);
+    EXPECT_TRUE(menu->animJump->activeSelf());
 }
 
 TEST_F(ContactsTest, WallRunTableAroundTheRoof) {

@@ -1,0 +1,108 @@
+#include "menus/screens/MenuGame.h"
+
+#include "engine/core/Fields.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "game/character/Character.h"
+#include "game/flow/Game.h"
+#include "game/player/Player.h"
+#include "menus/screens/AbilityHud.h"
+#include "services/KVManager.h"
+#include "services/ads/AdsManager.h"
+
+using namespace engine;
+
+namespace {
+const TypeRegistration<MenuGame, AMenu> kType{"MenuGame"};
+
+void SetActive(GameObject* go, bool active) {
+    if (go) go->SetActive(active);
+}
+
+template <class T>
+GameObject* ObjectOf(const Ref<T>& component) {
+    return component ? component->gameObject() : nullptr;
+}
+}  // namespace
+
+void MenuGame::Fields(FieldVisitor& f) {
+    AMenu::Fields(f);
+    f("bBack", bBack);
+    f("bJUmp", bJUmp);
+    f("bSkip", bSkip);
+    f("animJump", animJump);
+    f("iJump", iJump);
+    f("abilityHud", abilityHud);
+    f("secondChanceFeedback", secondChanceFeedback);
+    f("actionButtons", actionButtons);
+    f("bHorse", bHorse);
+}
+
+void MenuGame::Start() {
+    if (bBack) bBack->onClick.Add(this, [this] { Back(); });
+    if (bJUmp) bJUmp->onClick.Add(this, [this] { Jump(); });
+    SetActive(animJump.get(), false);
+    SetActive(ObjectOf(iJump), true);
+    SetActive(ObjectOf(bJUmp), false);
+    if (bSkip) bSkip->onClick.Add(this, [this] { Skip(); });
+    SetActive(ObjectOf(bSkip), false);
+}
+
+void MenuGame::Update() {
+    if (Input::GetKeyDown(KeyCode::Space)) Jump();
+}
+
+void MenuGame::Display() {
+    AMenu::Display();
+    InvokeCallback(SKIP_DELAY, [this] { PopInSkip(); });
+}
+
+void MenuGame::Hide() {
+    AMenu::Hide();
+    SetActive(animJump.get(), false);
+    SetActive(ObjectOf(bSkip), false);
+}
+
+void MenuGame::PopInSkip() {
+    GameObject* skip = ObjectOf(bSkip);
+    if (!skip) return;
+    skip->transform()->SetLocalScale(glm::vec3(0.0f));
+    Tweens::Scale(skip->transform(), 1.0f, SKIP_POP_TIME);
+    skip->SetActive(true);
+}
+
+void MenuGame::TutoJump() {
+    SetActive(animJump.get(), true);
+    InvokeCallback(HINT_TIME, [this] { SetActive(animJump.get(), false); });
+}
+
+void MenuGame::Skip() {
+    KVMANAGER->adsManager()->ShowRewarded([](bool rewarded) {
+        if (rewarded && GAME) GAME->Win();
+    });
+}
+
+void MenuGame::SecondChance() {
+    SetActive(secondChanceFeedback.get(), true);
+    if (!GAME) return;
+    GAME->InvokeCallback(HINT_TIME, [banner = secondChanceFeedback] { SetActive(banner.get(), false); });
+}
+
+void MenuGame::Back() {
+    KVMANAGER->adsManager()->ShowInterstitial(
+        [] {
+            if (GAME) GAME->SetState(Game::States::Home);
+        },
+        -1.0f, false);
+}
+
+void MenuGame::Jump() {
+    // During a revive the old character is already destroyed and the new one not yet spawned.
+    Character* character = PLAYER ? PLAYER->character.get() : nullptr;
+    if (character) character->Jump(JUMP_FORCE, true, false);
+}
