@@ -66,7 +66,8 @@ bool ReportFaults(const std::vector<std::string>& faults) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: game [--levels N] [--data-dir DIR] [--assets-dir DIR] [--max-level-seconds S]\n");
+        std::fprintf(
+            stderr, "usage: game [--levels N] [--data-dir DIR] [--assets-dir DIR] [--max-level-seconds S]\n");
         return 2;
     }
 

@@ -88,9 +88,10 @@ void KVBootstrapper::ExecuteKVManager() {
     }
     SoundManager* sound = original->GetComponentInChildren<SoundManager>(true);
     if (!sound->pfSoundElement)
-        engine::Log::Warning("[KV] {}: object '{}', component 'SoundManager', field 'pfSoundElement': no "
-                             "effect source; sound effects stay silent",
-                             kTemplateFile, sound->gameObject()->name());
+        engine::Log::Warning(
+            "[KV] {}: object '{}', component 'SoundManager', field 'pfSoundElement': no "
+            "effect source; sound effects stay silent",
+            kTemplateFile, sound->gameObject()->name());
     engine::GameObject* hub = engine::Instantiate(original);
     engine::SceneManager::DontDestroyOnLoad(hub);
 }

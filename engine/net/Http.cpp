@@ -357,8 +357,9 @@ HttpModule::Outcome HttpModule::Perform(const Job& job, int worker) {
                 o.error = "Request timeout";
                 break;
             case httplib::Error::Read:
-                o.error = elapsed >= std::min(job.settings.readTimeout, deadline) * 0.9f ? "Request timeout"
-                                                                     : "Received no data in response";
+                o.error = elapsed >= std::min(job.settings.readTimeout, deadline) * 0.9f
+                              ? "Request timeout"
+                              : "Received no data in response";
                 break;
             case httplib::Error::Write:
                 o.error = "Failed to transmit data";

@@ -89,7 +89,8 @@ void EditConfig(const fs::path& assets, const std::function<void(Json& config)>&
 // what is missing, exit code 1, never a signal. The game runs on a copy of the sample content.
 TEST(ContentChecks, EachFaultStopsTheGameWithItsMessage) {
     const Fault faults[] = {
-        {"configuration: invalid JSON", [](const fs::path& a) { WriteText(a / kConfig, "{\"type\": \"KVConf"); },
+        {"configuration: invalid JSON",
+         [](const fs::path& a) { WriteText(a / kConfig, "{\"type\": \"KVConf"); },
          {"KVConfigData.json: invalid JSON", "KVManager.json", "couldn't be loaded"}},
         {"configuration: unknown type",
          [](const fs::path& a) { EditConfig(a, [](Json& c) { c["type"] = "NoSuchConfig"; }); },
@@ -97,9 +98,11 @@ TEST(ContentChecks, EachFaultStopsTheGameWithItsMessage) {
         {"configuration: a wrong kind of value",
          [](const fs::path& a) { EditConfig(a, [](Json& c) { c["fields"]["Vibration"] = "yes"; }); },
          {"KVConfigData.json", "field 'Vibration'"}},
-        {"configuration: missing file", [](const fs::path& a) { fs::remove(a / kConfig); },
+        {"configuration: missing file",
+         [](const fs::path& a) { fs::remove(a / kConfig); },
          {"KVManager.json: object 'KVManager', component 'KVManager', field 'kvConfig': missing asset"}},
-        {"hub template: invalid JSON", [](const fs::path& a) { WriteText(a / kHub, "{\"object\": {"); },
+        {"hub template: invalid JSON",
+         [](const fs::path& a) { WriteText(a / kHub, "{\"object\": {"); },
          {"KVManager.json: invalid JSON"}},
         {"hub template: no sound manager",
          [](const fs::path& a) { EditHub(a, [](Json& hub) { DropChild(hub, "SoundManager"); }); },
@@ -109,25 +112,34 @@ TEST(ContentChecks, EachFaultStopsTheGameWithItsMessage) {
          {"KVManager.json: object 'KVManager': no KVManager component"}},
         {"game scene: no win screen",
          [](const fs::path& a) {
-             EditScene(a, [](Json& roots) { Component(Find(roots, "Game"), "Game")["fields"].erase("menuWin"); });
+             EditScene(
+                 a, [](Json& roots) { Component(Find(roots, "Game"), "Game")["fields"].erase("menuWin"); });
          },
          {"Game.json: object 'Game', component 'Game', field 'menuWin': no screen"}},
         {"game scene: a screen's object is gone",
-         [](const fs::path& a) { EditScene(a, [](Json& roots) { DropChild(Find(roots, "Game/Screens"), "MenuWin"); }); },
+         [](const fs::path& a) {
+             EditScene(a, [](Json& roots) { DropChild(Find(roots, "Game/Screens"), "MenuWin"); });
+         },
          {"Game.json: object 'Game', component 'Game', field 'menuWin': missing reference",
           "the game scene couldn't be loaded"}},
         {"animator controller: invalid JSON",
-         [](const fs::path& a) { WriteText(a / "Resources/Animators/Character.controller", "{\"states\": ["); },
-         {"] Resources/Animators/Character.controller: not valid JSON", "field 'controller': the asset 'Animators/Character' couldn't be loaded"}},
+         [](const fs::path& a) {
+             WriteText(a / "Resources/Animators/Character.controller", "{\"states\": [");
+         },
+         {"] Resources/Animators/Character.controller: not valid JSON",
+          "field 'controller': the asset 'Animators/Character' couldn't be loaded"}},
         {"game scene: an empty map order",
          [](const fs::path& a) {
              EditScene(a, [](Json& roots) {
-                 Component(Find(roots, "ResourcesManager"), "ResourcesManager")["fields"]["mapOrder"] = Json::array();
+                 Component(Find(roots, "ResourcesManager"), "ResourcesManager")["fields"]["mapOrder"] =
+                     Json::array();
              });
          },
          {"Game.json: object 'ResourcesManager', component 'ResourcesManager', field 'mapOrder': no map"}},
         {"game scene: no saved progress",
-         [](const fs::path& a) { EditScene(a, [](Json& roots) { DropComponent(Find(roots, "DataManager"), "DataManager"); }); },
+         [](const fs::path& a) {
+             EditScene(a, [](Json& roots) { DropComponent(Find(roots, "DataManager"), "DataManager"); });
+         },
          {"Game.json: no object with a DataManager component"}},
         {"character template: no animator",
          [](const fs::path& a) {
@@ -149,8 +161,10 @@ TEST(ContentChecks, EachFaultStopsTheGameWithItsMessage) {
             dir.path / "out.txt");
         EXPECT_FALSE(run.signalled) << run.output;
         EXPECT_EQ(run.exitCode, 1) << run.output;
-        for (const std::string& part : fault.message) EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
-        EXPECT_EQ(run.output.find("Playing"), std::string::npos) << "stopped before the first level\n" << run.output;
+        for (const std::string& part : fault.message)
+            EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
+        EXPECT_EQ(run.output.find("Playing"), std::string::npos) << "stopped before the first level\n"
+                                                                 << run.output;
     }
 }
 

@@ -14,7 +14,8 @@ namespace {
 
 // Writes one row of the preference store as a damaged or hand-edited file could hold it: type 0 (int)
 // with any SQL value, or another type number.
-void WriteRawRow(const std::filesystem::path& store, const std::string& key, int type, const std::string& value) {
+void WriteRawRow(const std::filesystem::path& store, const std::string& key, int type,
+                 const std::string& value) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(store.string().c_str(), &db), SQLITE_OK);
     const std::string sql = "INSERT OR REPLACE INTO prefs (key, type, value) VALUES ('" + key + "', " +
@@ -35,9 +36,15 @@ struct StoredLevel {
 // valid level, and the rest of the store is kept.
 TEST(StoredLevel, ABadLevelPlaysLevelOneAndSavesAValidLevel) {
     const StoredLevel cases[] = {
-        {"zero", 0, "0"},          {"negative", 0, "-5"},          {"null", 0, "NULL"},
-        {"text", 0, "'seven'"},    {"blob", 0, "x'00ff'"},         {"two to the 40", 0, "1099511627776"},
-        {"stored as text", 2, "'3'"}, {"stored as a float", 1, "2.5"}, {"unknown type", 7, "3"},
+        {"zero", 0, "0"},
+        {"negative", 0, "-5"},
+        {"null", 0, "NULL"},
+        {"text", 0, "'seven'"},
+        {"blob", 0, "x'00ff'"},
+        {"two to the 40", 0, "1099511627776"},
+        {"stored as text", 2, "'3'"},
+        {"stored as a float", 1, "2.5"},
+        {"unknown type", 7, "3"},
     };
     for (const StoredLevel& c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,11 +58,13 @@ TEST(StoredLevel, ABadLevelPlaysLevelOneAndSavesAValidLevel) {
         }
         WriteRawRow(data / "prefs.sqlite", "LEVEL1", c.type, c.value);
 
-        const kvtest::GameRun run = kvtest::RunGame("--data-dir '" + data.string() + "'", dir.path / "out.txt");
+        const kvtest::GameRun run =
+            kvtest::RunGame("--data-dir '" + data.string() + "'", dir.path / "out.txt");
         ASSERT_FALSE(run.signalled) << run.output;
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_NE(run.output.find("level 1: "), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("'LEVEL1'"), std::string::npos) << "the error names the key\n" << run.output;
+        EXPECT_NE(run.output.find("'LEVEL1'"), std::string::npos) << "the error names the key\n"
+                                                                  << run.output;
 
         EngineSettings settings;
         settings.dataDir = data;
@@ -79,7 +88,8 @@ TEST(StoredLevel, TheHighestLevelDoesNotWrapAfterAWin) {
     }
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
-        const kvtest::GameRun run = kvtest::RunGame("--data-dir '" + data.string() + "'", dir.path / "out.txt");
+        const kvtest::GameRun run =
+            kvtest::RunGame("--data-dir '" + data.string() + "'", dir.path / "out.txt");
         ASSERT_FALSE(run.signalled) << run.output;
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_NE(run.output.find("level 2147483647: "), std::string::npos) << run.output;

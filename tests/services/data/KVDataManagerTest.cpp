@@ -84,7 +84,8 @@ TEST_F(KVDataManagerTest, CountersSaturateAndAWrongTypeIsReported) {
          [&] { return data().GetPlayerLaunchCount(); }},
         {KVDataManager::PLAYER_GAME_COUNT, [&] { data().IncrementPlayerGameCount(); },
          [&] { return data().GetPlayerGameCount(); }},
-        {KVDataManager::REWARDEDS_NB, [&] { data().IncrementRewardedsNb(); }, [&] { return data().GetRewardedsNb(); }},
+        {KVDataManager::REWARDEDS_NB, [&] { data().IncrementRewardedsNb(); },
+         [&] { return data().GetRewardedsNb(); }},
     };
     for (const Counter& c : counters) {
         SCOPED_TRACE(c.key);
