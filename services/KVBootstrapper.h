@@ -4,7 +4,7 @@
 class KVBootstrapper {
 public:
     /// Creates the services hub from the template "KVManager" and keeps it across scene loads. A template
-    /// that is missing, broken, or lacks the hub, its configuration or one of its managers logs one error
-    /// naming the file and what is missing, and nothing is created (`KVManager::instance` stays empty).
+    /// that is missing, broken or without the hub's own component logs one error naming the file and the
+    /// cause, and nothing is created (`KVManager::instance` stays empty).
     static void ExecuteKVManager();
 };

@@ -106,7 +106,7 @@ TEST(ContentChecks, EachFaultStopsTheGameWithItsMessage) {
          {"KVManager.json: invalid JSON"}},
         {"hub template: no sound manager",
          [](const fs::path& a) { EditHub(a, [](Json& hub) { DropChild(hub, "SoundManager"); }); },
-         {"KVManager.json: object 'KVManager': no SoundManager"}},
+         {"KVManager.json: object 'KVManager': no active SoundManager below the hub"}},
         {"hub template: no hub component",
          [](const fs::path& a) { EditHub(a, [](Json& hub) { DropComponent(hub, "KVManager"); }); },
          {"KVManager.json: object 'KVManager': no KVManager component"}},
