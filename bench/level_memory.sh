@@ -12,7 +12,7 @@ trap 'rm -rf "$data"' EXIT
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 
 # One level more than the last one sampled, so the process is still running at that sample.
-coproc GAME { exec stdbuf -oL "$game" --levels $((last + 1)) --data-dir "$data"; }
+coproc GAME { exec stdbuf -oL "$game" --headless --levels $((last + 1)) --data-dir "$data"; }
 pid=$GAME_PID
 at_first="" at_last=""
 while IFS= read -r line <&"${GAME[0]}"; do

@@ -32,10 +32,10 @@ struct TempFolder {
     std::filesystem::path path;
 };
 
-/// Runs the built game with `arguments` (already quoted), its output and errors captured.
+/// Runs the built game headless with `arguments` (already quoted), its output and errors captured.
 inline GameRun RunGame(const std::string& arguments, const std::filesystem::path& outputFile) {
     const std::string command =
-        std::string(KV_GAME_EXE) + " " + arguments + " > '" + outputFile.string() + "' 2>&1";
+        std::string(KV_GAME_EXE) + " --headless " + arguments + " > '" + outputFile.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     GameRun run;
     // The shell reports a child killed by a signal as 128 + the signal number.
