@@ -123,7 +123,7 @@ TEST_F(KVDataManagerTest, DefaultsOfAFreshInstallation) {
     EXPECT_FALSE(data().HasPlayerSample());
     EXPECT_TRUE(data().GetDuskfenRevenue().empty());
     EXPECT_EQ(data().GetLanguage(), "EN");
-    EXPECT_FALSE(data().HasLanguage());
+    EXPECT_TRUE(data().HasLanguage()) << "the localisation saves the device's language when the hub wakes";
     EXPECT_TRUE(data().GetGdprAds());
     EXPECT_TRUE(data().GetGdprAnalytics());
     EXPECT_EQ(data().GetRewardedsNb(), 0);
