@@ -17,15 +17,6 @@ int SavedLevel() {
     return KVBehaviour::DATAMANAGER ? KVBehaviour::DATAMANAGER->GetLevel() : 0;
 }
 
-// Stands in for the character selection of the home screen: at a Home where no screen spawned a new
-// character, spawn the selected template at the player's own pose.
-void SpawnIfNoneSelected(const Ref<Character>& beforeHome) {
-    Player* player = KVBehaviour::PLAYER.get();
-    if (!player || !player->CurrentCharacterPrefab) return;
-    if (player->character && player->character.get() != beforeHome.get()) return;
-    player->ReSpawnCharacter(player->CurrentCharacterPrefab.get(), player->transform(), false);
-}
-
 }  // namespace
 
 std::string ResultName(Game::States state) {
@@ -40,17 +31,12 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
     Autopilot pilot(options.frameTime);
     LevelResult current;
     bool playing = false;
-    bool homePending = false;
-    Ref<Character> beforeHome;
     glm::vec3 lastPos(0.0f);
     Ref<Character> tracked;
 
     auto onChange = game->onStateChange.Add([&](Game::States state) {
         std::fprintf(out, "%8.2f s  %-8s level %d\n", Time::time(), ToString(state), SavedLevel());
-        if (state == Game::States::Home) {
-            beforeHome = KVBehaviour::PLAYER ? KVBehaviour::PLAYER->character : Ref<Character>();
-            homePending = true;
-        } else if (state == Game::States::Playing && !playing) {
+        if (state == Game::States::Playing && !playing) {
             playing = true;
             current = LevelResult{SavedLevel(), Game::States::Playing, Time::time(), 0.0f};
             tracked.Reset();
@@ -71,10 +57,6 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
     while (!engine.quitRequested() && static_cast<int>(results.size()) < options.levels) {
         engine.Frame(options.frameTime);
         if (!game) break;
-        if (homePending) {
-            homePending = false;
-            SpawnIfNoneSelected(beforeHome);
-        }
         if (playing) {
             Character* c = KVBehaviour::PLAYER ? KVBehaviour::PLAYER->character.get() : nullptr;
             if (c) {

@@ -8,6 +8,7 @@
 
 class AMenu;
 class MenuGame;
+class MenuHome;
 class Map;
 
 /// The level flow: the game's state, the one screen shown for it, the level map created at each Home,
@@ -20,7 +21,7 @@ public:
     using StateEvent = engine::Event<States>;
 
     StateEvent onStateChange;
-    engine::Ref<AMenu> menuHome;
+    engine::Ref<MenuHome> menuHome;
     engine::Ref<MenuGame> menuGame;
     engine::Ref<AMenu> menuLose;
     engine::Ref<AMenu> menuWin;

@@ -50,8 +50,8 @@ void MenuHome::Fields(FieldVisitor& f) {
 void MenuHome::Display() {
     AMenu::Display();
     SetActive(bWeapon, false);
-    SetActive(bHalfCd, !PLAYER->hasHalfCd);
-    if (DATAMANAGER->GetLevel() >= RATE_FROM_LEVEL && ratePopup) ratePopup->Show(-1);
+    if (PLAYER) SetActive(bHalfCd, !PLAYER->hasHalfCd);
+    if (ratePopup && DATAMANAGER && DATAMANAGER->GetLevel() >= RATE_FROM_LEVEL) ratePopup->Show(-1);
 }
 
 void MenuHome::Start() {

@@ -1,10 +1,22 @@
 #pragma once
 
+#include "engine/core/Object.h"
 #include "menus/screens/AMenu.h"
 
-/// The weapons screen. For now a shell: it shows and hides, and has no challenge ready to claim.
+namespace engine {
+class Button;
+}
+
+/// The weapons screen. For now a shell without challenges: it shows, closes with its two buttons and
+/// tells the home screen when it hides.
 class MenuWeapon : public AMenu {
 public:
+    engine::Ref<engine::Button> _closeButton;
+    engine::Ref<engine::Button> _backButton;
+
+    void Fields(engine::FieldVisitor& f) override;
+
+    /// Runs once; later calls return at once.
     void Init();
     bool IsInit() const { return _isInit; }
     void Display() override;
