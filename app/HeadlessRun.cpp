@@ -29,24 +29,41 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
     if (!game) return results;
 
     Autopilot pilot(options.frameTime);
+    pilot.mistakeChance = options.mistakes;
+    pilot.Seed(options.seed);
+    pilot.log = out;
     LevelResult current;
     bool playing = false;
+    bool lost = false;
+    float lostAt = 0.0f;
     glm::vec3 lastPos(0.0f);
     Ref<Character> tracked;
 
     auto onChange = game->onStateChange.Add([&](Game::States state) {
         std::fprintf(out, "%8.2f s  %-8s level %d\n", Time::time(), ToString(state), SavedLevel());
-        if (state == Game::States::Playing && !playing) {
-            playing = true;
-            current = LevelResult{SavedLevel(), Game::States::Playing, Time::time(), 0.0f};
-            tracked.Reset();
-        } else if ((state == Game::States::Win || state == Game::States::Lose) && playing) {
-            playing = false;
-            current.result = state;
-            current.time = Time::time() - current.time;
+        auto endLevel = [&](Game::States result, float endTime) {
+            playing = lost = false;
+            current.result = result;
+            current.time = endTime - current.time;
             results.push_back(current);
-            std::fprintf(out, "level %d: %s after %.2f s, %.1f units\n", current.level, ToString(state),
-                         current.time, current.distance);
+            std::fprintf(out, "level %d: %s after %.2f s, %.1f units, deaths %d, revives %d\n", current.level,
+                         ToString(result), current.time, current.distance, current.deaths, current.revives);
+        };
+        if (state == Game::States::Home) {
+            if (playing && lost) endLevel(Game::States::Lose, lostAt);
+        } else if (state == Game::States::Playing && !playing) {
+            playing = true;
+            current = LevelResult{SavedLevel(), Game::States::Playing, Time::time(), 0.0f, 0, 0};
+            tracked.Reset();
+        } else if (state == Game::States::Playing && lost) {
+            lost = false;
+            ++current.revives;
+        } else if (state == Game::States::Lose && playing) {
+            lost = true;
+            lostAt = Time::time();
+            ++current.deaths;
+        } else if (state == Game::States::Win && playing) {
+            endLevel(state, Time::time());
         }
         std::fflush(out);
     });
@@ -57,7 +74,7 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
     while (!engine.quitRequested() && static_cast<int>(results.size()) < options.levels) {
         engine.Frame(options.frameTime);
         if (!game) break;
-        if (playing) {
+        if (playing && !lost) {
             Character* c = KVBehaviour::PLAYER ? KVBehaviour::PLAYER->character.get() : nullptr;
             if (c) {
                 const glm::vec3 p = c->transform()->position();

@@ -10,6 +10,8 @@
 #include "menus/screens/AMenu.h"
 #include "menus/screens/MenuGame.h"
 #include "menus/screens/MenuHome.h"
+#include "menus/screens/MenuLose.h"
+#include "menus/screens/MenuWin.h"
 #include "services/KVManager.h"
 #include "services/sound/SoundManager.h"
 

@@ -9,6 +9,8 @@
 class AMenu;
 class MenuGame;
 class MenuHome;
+class MenuLose;
+class MenuWin;
 class Map;
 
 /// The level flow: the game's state, the one screen shown for it, the level map created at each Home,
@@ -23,8 +25,8 @@ public:
     StateEvent onStateChange;
     engine::Ref<MenuHome> menuHome;
     engine::Ref<MenuGame> menuGame;
-    engine::Ref<AMenu> menuLose;
-    engine::Ref<AMenu> menuWin;
+    engine::Ref<MenuLose> menuLose;
+    engine::Ref<MenuWin> menuWin;
     /// The level map in the scene; none until the first Home.
     engine::Ref<Map> map;
 
