@@ -10,6 +10,9 @@
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
 #include "menus/screens/AMenu.h"
+#include "menus/screens/MenuHome.h"
+#include "menus/screens/MenuLose.h"
+#include "menus/screens/MenuWin.h"
 
 using namespace engine;
 
@@ -22,10 +25,6 @@ WindowSession::WindowSession(Engine& engine, GameWindow& window, bool autopilot,
                 std::fprintf(_out, "%8.2f s  %-8s level %d\n", Time::time(), ToString(state),
                              KVBehaviour::DATAMANAGER ? KVBehaviour::DATAMANAGER->GetLevel() : 0);
                 std::fflush(_out);
-            }
-            if (state == Game::States::Home) {
-                _beforeHome = KVBehaviour::PLAYER ? KVBehaviour::PLAYER->character : Ref<Character>();
-                _homePending = true;
             }
         });
     }
@@ -40,13 +39,13 @@ void WindowSession::ClicksOnBareScreens(int clicks) {
     if (!game || clicks == 0) return;
     switch (game->state()) {
         case Game::States::Home:
-            if (!FindScreenButton(game->menuHome.get(), "bPlay")) game->SetState(Game::States::Playing);
+            if (!FindScreenButton(game->menuHome.get(), "BPlay")) game->SetState(Game::States::Playing);
             break;
         case Game::States::Win:
-            if (!FindScreenButton(game->menuWin.get(), "bNext")) game->SetState(Game::States::Home);
+            if (!FindScreenButton(game->menuWin.get(), "BNext")) game->SetState(Game::States::Home);
             break;
         case Game::States::Lose:
-            if (!FindScreenButton(game->menuLose.get(), "bRetry")) game->SetState(Game::States::Home);
+            if (!FindScreenButton(game->menuLose.get(), "BRetry")) game->SetState(Game::States::Home);
             break;
         default:
             break;
@@ -56,10 +55,6 @@ void WindowSession::ClicksOnBareScreens(int clicks) {
 bool WindowSession::Step(float dt) {
     const bool open = _window.HandleEvents();
     _engine.Frame(dt);
-    if (_homePending) {
-        _homePending = false;
-        SpawnIfNoneSelected(_beforeHome);
-    }
     const int clicks = _window.TakeClicks();
     if (_autopilot) _autopilot->Update();
     else ClicksOnBareScreens(clicks);
