@@ -148,6 +148,7 @@ bool Autopilot::HomeStep(Game* game) {
     if (!_browsed && _homeVisits % BROWSE_EVERY == 0) {
         _browsed = true;
         if (TapButton(home->menuCharacterSelection.get(), "BtRight")) {
+            Say("next character");
             ++_charactersBrowsed;
             return true;
         }
@@ -166,10 +167,12 @@ bool Autopilot::AnswerRatePrompt(Game* game) {
     // The first time a person puts it off; the next time they give five stars.
     if (_ratePromptsClosed == 0) {
         if (!TapButton(game->menuHome.get(), "BRateClose")) return false;
+        Say("rating prompt: not now");
         ++_ratePromptsClosed;
         return true;
     }
     if (!TapButton(game->menuHome.get(), "Star5")) return false;
+    Say("rating prompt: five stars");
     ++_ratePromptsAnswered;
     return true;
 }
@@ -186,6 +189,7 @@ bool Autopilot::PickOtherSkin(Game* game) {
     const RectTransform* rect = row ? RectTransform::Of(row->gameObject()) : nullptr;
     if (!rect || !row->gameObject()->activeInHierarchy()) return false;
     Input::Touch().Tap(rect->GetWorldRect().center(), kButtonFinger);
+    Say("another skin colour");
     ++_skinsPicked;
     return true;
 }

@@ -37,7 +37,7 @@ public:
     bool goOn = true;
     /// The chance, per level, of one jump taken too late (0 never).
     float mistakeChance = 0.0f;
-    /// Where the choices made on the lose screen are written (none: not written).
+    /// Where the choices made on the home and lose screens are written (none: not written).
     std::FILE* log = nullptr;
     void Seed(unsigned seed) { _random.seed(seed); }
 
