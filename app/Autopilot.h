@@ -22,8 +22,7 @@ engine::Button* FindScreenButton(engine::Component* screen, const char* name);
 /// before gaps and obstacles and now and then taps a ready ability button on a clear stretch, and after a
 /// level it taps next (won), or on the lose screen the revive when an advert is ready and retry otherwise,
 /// when asked to go on. With `mistakeChance` it sometimes jumps too late once in a level.
-/// It reads the world (positions, ray casts ahead) only to decide. Where a screen has no such button
-/// yet, it sets the state that button would set.
+/// It reads the world (positions, ray casts ahead) only to decide.
 ///
 /// Call `Update` once after every engine frame; the touches it queues reach the game from the next
 /// frame's input step on. `frameTime` is the frame time the caller will use, to size the drags.

@@ -154,7 +154,8 @@ void SettingManager::InitLangs() {
 
 void SettingManager::OnVersionClick() {
     const float now = Time::time();
-    if (now - _versionLastClick < DOUBLE_TAP_TIME) AdMediationSdk::Get().ShowMediationDebugger();
+    // Measured in frames, a gap of exactly the limit reads a hair short of it; it counts as reached.
+    if (now - _versionLastClick + kTimeEpsilon < DOUBLE_TAP_TIME) AdMediationSdk::Get().ShowMediationDebugger();
     _versionLastClick = now;
 }
 
