@@ -18,6 +18,8 @@ struct HeadlessOptions {
     float frameTime = 1.0f / 60.0f;
     /// A level still running after this many seconds of game time ends the run as incomplete.
     float maxLevelSeconds = 300.0f;
+    /// The autopilot only taps the screens' buttons (see `Autopilot::handsOff`).
+    bool handsOff = false;
     /// The chance, per level, that the autopilot makes one deliberate mistake (0..1), from `seed`.
     float mistakes = 0.0f;
     unsigned seed = 1;
@@ -38,11 +40,19 @@ struct LevelResult {
 };
 
 /// Plays the loaded game scene with the autopilot until `options.levels` levels ended, printing a line to
-/// `out` at every state change, the autopilot's choices on the lose screen, and one summary line per
-/// level. A level ends with its win, or with a loss that the player leaves (retry or skip) rather than
-/// revive; a revive continues it. Returns the levels played; the run is complete when there are `options.levels`
-/// of them, none out of time.
+/// `out` at every state change, the autopilot's choices on the home and lose screens, and one summary
+/// line per level. A level ends with its win, or with a loss that the player leaves (retry or skip)
+/// rather than revive; a revive continues it. Returns the levels played; the run is complete when there
+/// are `options.levels` of them, none out of time.
 std::vector<LevelResult> PlayLevels(engine::Engine& engine, const HeadlessOptions& options, std::FILE* out);
+
+/// Real seconds that requests still in flight at quit get to finish before the process exits.
+constexpr float QUIT_GRACE_SECONDS = 3.0f;
+
+/// Ends the run as the application's quit does: `Engine::Quit` (`OnApplicationQuit` on every component,
+/// then everything is destroyed), then up to `graceSeconds` of real time for the HTTP requests still in
+/// flight, such as an upload sent by a quit hook, to reach their server. True when none is left.
+bool QuitGame(engine::Engine& engine, float graceSeconds = QUIT_GRACE_SECONDS);
 
 
 /// "Win", "Lose"...

@@ -11,8 +11,6 @@
 #include "game/progress/DataManager.h"
 #include "menus/screens/AMenu.h"
 #include "menus/screens/MenuHome.h"
-#include "menus/screens/MenuLose.h"
-#include "menus/screens/MenuWin.h"
 
 using namespace engine;
 
@@ -37,19 +35,9 @@ WindowSession::~WindowSession() {
 void WindowSession::ClicksOnBareScreens(int clicks) {
     Game* game = KVBehaviour::GAME.get();
     if (!game || clicks == 0) return;
-    switch (game->state()) {
-        case Game::States::Home:
-            if (!FindScreenButton(game->menuHome.get(), "BPlay")) game->SetState(Game::States::Playing);
-            break;
-        case Game::States::Win:
-            if (!FindScreenButton(game->menuWin.get(), "BNext")) game->SetState(Game::States::Home);
-            break;
-        case Game::States::Lose:
-            if (!FindScreenButton(game->menuLose.get(), "BRetry")) game->SetState(Game::States::Home);
-            break;
-        default:
-            break;
-    }
+    // Without a play button on the home screen, a click starts the level.
+    if (game->state() == Game::States::Home && !FindScreenButton(game->menuHome.get(), "BPlay"))
+        game->SetState(Game::States::Playing);
 }
 
 bool WindowSession::Step(float dt) {
