@@ -113,7 +113,7 @@ TEST_F(MenuHomeTest, ThePerkNeedsTheRewardAndStaysForTheRun) {
                           Case{"watched", true, true, true}}) {
         SCOPED_TRACE(c.name);
         ScriptAdverts(c.fill, c.reward);
-        Seconds(1.0f);  // an advert loads
+        Seconds(2.0f);  // the advert SDK starts and loads one
         ASSERT_TRUE(Shown(home->bHalfCd));
         home->bHalfCd->Click();
         Seconds(AdMediationSdk::Get().settings.adDuration + 1.0f);
