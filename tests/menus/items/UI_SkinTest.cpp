@@ -37,16 +37,19 @@ TEST_F(UI_SkinTest, ALockedRowKeepsItsOutlineAsItWas) {
     struct Case {
         bool outlinedBefore;
         bool locked;
-        void (UI_Skin::*call)();
+        bool select;
         bool outlinedAfter;
     };
-    for (const Case& c : {Case{false, false, &UI_Skin::Select, true}, Case{true, false, &UI_Skin::UnSelect, false},
-                          Case{false, true, &UI_Skin::Select, false}, Case{true, true, &UI_Skin::UnSelect, true}}) {
+    for (const Case& c : {Case{false, false, true, true}, Case{true, false, false, false},
+                          Case{false, true, true, false}, Case{true, true, false, true}}) {
         row->_outLine->SetActive(c.outlinedBefore);
         row->Lock(c.locked);
         EXPECT_EQ(row->isLocked(), c.locked);
         EXPECT_EQ(row->_lockedImage->activeSelf(), c.locked);
-        (row->*c.call)();
+        if (c.select)
+            row->Select();
+        else
+            row->UnSelect();
         EXPECT_EQ(Outlined(), c.outlinedAfter) << c.outlinedBefore << c.locked;
     }
 }
