@@ -101,10 +101,10 @@ void MenuHome::OpenWeapons() {
 }
 
 void MenuHome::HalfCd() {
-    KVMANAGER->adsManager()->ShowRewarded([this](bool rewarded) {
-        if (!rewarded) return;
+    KVMANAGER->adsManager()->ShowRewarded([self = Ref<MenuHome>(this)](bool rewarded) {
+        if (!rewarded || !self) return;
         PLAYER->hasHalfCd = true;
-        SetActive(bHalfCd, false);
+        SetActive(self->bHalfCd, false);
     });
 }
 

@@ -21,8 +21,8 @@ void BRewardedAction::Awake() {
     KVBehaviour::Awake();
     if (!bUnlock) return;
     bUnlock->onClick.Add(this, [this] {
-        KVMANAGER->adsManager()->ShowRewarded([this](bool rewarded) {
-            if (rewarded) ExecuteAction();
+        KVMANAGER->adsManager()->ShowRewarded([self = Ref<BRewardedAction>(this)](bool rewarded) {
+            if (rewarded && self) self->ExecuteAction();
         });
     });
 }

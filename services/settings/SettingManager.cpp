@@ -134,6 +134,7 @@ void SettingManager::InitLangs() {
     I18nManager* i18n = KVMANAGER->i18nManager();
     const I18nResourcesManager* tables = i18n->i18NResourcesManager.get();
     if (!tables || tables->i18ns.size() < 2) return;
+    if (!bLang || langSelectors.empty() || !langSelectors.front()) return;
     SetActive(bLang, true);
     Image* flag = bLang->gameObject()->GetComponent<Image>();
     auto showCurrentFlag = [this, flag = Ref<Image>(flag)] {
