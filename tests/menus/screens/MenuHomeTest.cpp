@@ -2,7 +2,6 @@
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/sdk/AdMediation.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -18,9 +17,8 @@
 #include "game/weapons/WeaponManager.h"
 #include "menus/screens/MenuHome.h"
 #include "menus/screens/MenuWeapon.h"
-#include "services/KVBootstrapper.h"
 #include "services/rating/KVRatePopup.h"
-#include "support/EngineTest.h"
+#include "support/GameSceneTest.h"
 #include "support/TestWorld.h"
 
 using namespace engine;
@@ -28,17 +26,12 @@ using namespace engine;
 namespace {
 
 // The shipped game scene after the services start-up, at its first Home.
-class MenuHomeTest : public kvtest::EngineTest {
+class MenuHomeTest : public kvtest::GameSceneTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        KVBootstrapper::ExecuteKVManager();
-        SceneManager::LoadScene("Game");
-        game = KVBehaviour::GAME.get();
-        ASSERT_TRUE(game);
+        GameSceneTest::SetUp();
         home = game->menuHome.get();
         ASSERT_TRUE(home);
-        Frame();
         ASSERT_EQ(game->state(), Game::States::Home);
     }
     /// Leaves Home and comes back, as a played level does.
@@ -66,7 +59,6 @@ protected:
         return c->gameObject()->activeSelf();
     }
 
-    Game* game = nullptr;
     MenuHome* home = nullptr;
 };
 
