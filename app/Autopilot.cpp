@@ -16,9 +16,14 @@
 #include "engine/ui/Selectable.h"
 #include "game/character/Character.h"
 #include "game/player/Player.h"
+#include "game/progress/DataManager.h"
 #include "menus/items/UIAbility.h"
 #include "menus/screens/AbilityHud.h"
 #include "menus/screens/MenuGame.h"
+#include "menus/screens/MenuLose.h"
+#include "menus/screens/MenuWin.h"
+#include "services/KVManager.h"
+#include "services/ads/AdsManager.h"
 
 using namespace engine;
 
@@ -63,6 +68,7 @@ void Autopilot::Update() {
         _stateSince = now;
         _pressed = false;
         if (_finger != Finger::Up) Release();
+        if (_seenState == Game::States::Playing) RollMistake();
     }
     switch (game->state()) {
         case Game::States::Home:
@@ -83,14 +89,19 @@ void Autopilot::Update() {
     }
 }
 
-bool Autopilot::TapButton(Component* screen, const char* name) {
-    if (!screen || !screen->gameObject()->activeInHierarchy()) return false;
+Button* FindScreenButton(Component* screen, const char* name) {
+    if (!screen || !screen->gameObject()->activeInHierarchy()) return nullptr;
     Button* found = nullptr;
     screen->gameObject()->VisitHierarchy(false, [&](const GameObject& go) {
         if (go.name() == name) found = go.GetComponent<Button>();
         return found == nullptr;
     });
-    if (!found || !found->interactable) return false;
+    return found && found->interactable ? found : nullptr;
+}
+
+bool Autopilot::TapButton(Component* screen, const char* name) {
+    Button* found = FindScreenButton(screen, name);
+    if (!found) return false;
     const RectTransform* rect = RectTransform::Of(found->gameObject());
     if (!rect) return false;
     Input::Touch().Tap(rect->GetWorldRect().center(), kButtonFinger);
@@ -124,13 +135,40 @@ void Autopilot::AtHome(Game* game) {
 
 void Autopilot::AfterLevel(Game* game) {
     if (!goOn || _pressed || Time::time() - _stateSince < HOME_WAIT) return;
-    const bool won = game->state() == Game::States::Win;
-    if (!TapButton(won ? game->menuWin.get() : game->menuLose.get(), won ? "bNext" : "bRetry")) {
-        // The lose screen shows its retry button 2 s in; until the screens have their buttons, go home.
-        if (!won && Time::time() - _stateSince < 2.5f) return;
-        game->SetState(Game::States::Home);
+    if (game->state() == Game::States::Lose) {
+        AfterLoss(game);
+        return;
     }
-    _pressed = true;
+    if (TapButton(game->menuWin.get(), "BNext")) _pressed = true;
+}
+
+void Autopilot::AfterLoss(Game* game) {
+    // A revive needs an advert; without one the retry button comes 2 s in.
+    const MenuLose* lose = game->menuLose.get();
+    const AdsManager* ads = KVBehaviour::KVMANAGER ? KVBehaviour::KVMANAGER->adsManager() : nullptr;
+    const bool reviveOffered = lose && lose->ReplayCount() == 1 && lose->reviveContainer &&
+                               lose->reviveContainer->activeInHierarchy();
+    if (reviveOffered && ads && ads->IsRewardedAdReady() && TapButton(game->menuLose.get(), "BRevive")) {
+        Say("revive");
+        _pressed = true;
+    } else if (TapButton(game->menuLose.get(), "BRetry")) {
+        Say("retry");
+        _pressed = true;
+    }
+}
+
+void Autopilot::RollMistake() {
+    const int level = KVBehaviour::DATAMANAGER ? KVBehaviour::DATAMANAGER->GetLevel() : 0;
+    if (level == _rolledLevel) return;  // a revive or a retry replays the same level
+    _rolledLevel = level;
+    const float roll = std::uniform_real_distribution<float>(0.0f, 1.0f)(_random);
+    _mistakePending = mistakeChance > 0.0f && roll < mistakeChance;
+}
+
+void Autopilot::Say(const char* choice) const {
+    if (!log) return;
+    std::fprintf(log, "%8.2f s  autopilot: %s\n", Time::time(), choice);
+    std::fflush(log);
 }
 
 void Autopilot::WhilePlaying(Character* character) {
@@ -155,8 +193,15 @@ void Autopilot::WhilePlaying(Character* character) {
         speed = std::max(speed, std::sqrt(v.x * v.x + v.z * v.z));
     }
 
-    if (now - _lastTapAt > kTapSpacing && Grounded(feet) &&
-        (GapAhead(feet, forward, speed) || ObstacleAhead(feet, forward, speed))) {
+    const bool gap = GapAhead(feet, forward, speed);
+    if (gap && _mistakePending && Grounded(feet)) {
+        // Too late: the jump comes once the edge is behind.
+        _mistakePending = false;
+        _noJumpUntil = now + 0.5f;
+        Say("mistake: a late jump");
+    }
+    if (now - _lastTapAt > kTapSpacing && now >= _noJumpUntil && Grounded(feet) &&
+        (gap || ObstacleAhead(feet, forward, speed))) {
         if (_finger == Finger::Steering) {
             Release();
             _tapAfterRelease = true;

@@ -1,16 +1,26 @@
 #pragma once
 
+#include <cstdio>
+#include <random>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/Object.h"
 #include "game/flow/Game.h"
 
 class Character;
+namespace engine {
+class Button;
+}
+
+/// The active, interactable button of that name on `screen` (an active screen), or nullptr.
+engine::Button* FindScreenButton(engine::Component* screen, const char* name);
 
 /// Plays the game like a person holding the phone, through the simulated touch screen only: at Home it
 /// taps play, while Playing it drags sideways to steer toward the middle of the course, taps to jump
 /// before gaps and obstacles and now and then taps a ready ability button on a clear stretch, and after a
-/// level it taps next (won) or retry (lost) when asked to go on.
+/// level it taps next (won), or on the lose screen the revive when an advert is ready and retry otherwise,
+/// when asked to go on. With `mistakeChance` it sometimes jumps too late once in a level.
 /// It reads the world (positions, ray casts ahead) only to decide. Where a screen has no such button
 /// yet, it sets the state that button would set.
 ///
@@ -24,6 +34,11 @@ public:
 
     /// Whether to leave the win or lose screen for the next level (false: stay there).
     bool goOn = true;
+    /// The chance, per level, of one jump taken too late (0 never).
+    float mistakeChance = 0.0f;
+    /// Where the choices made on the lose screen are written (none: not written).
+    std::FILE* log = nullptr;
+    void Seed(unsigned seed) { _random.seed(seed); }
 
     /// Taps that were meant as jumps, and steering drags started, since the start.
     int jumpTaps() const { return _jumpTaps; }
@@ -39,6 +54,10 @@ private:
 
     void AtHome(Game* game);
     void AfterLevel(Game* game);
+    void AfterLoss(Game* game);
+    /// At each new level, whether this one gets its mistake.
+    void RollMistake();
+    void Say(const char* choice) const;
     /// Taps the active button of that name on `screen`; false when there is none.
     bool TapButton(engine::Component* screen, const char* name);
     void WhilePlaying(Character* character);
@@ -71,6 +90,10 @@ private:
     float _middleX = 0.0f;
     float _halfWidth = 0.0f;
     float _lastAbilityAt = -100.0f;
+    std::mt19937 _random{1};
+    int _rolledLevel = 0;
+    bool _mistakePending = false;
+    float _noJumpUntil = -1.0f;
     int _nextAbility = 0;
     int _abilityTaps = 0;
     int _jumpTaps = 0;

@@ -17,16 +17,14 @@ int SavedLevel() {
     return KVBehaviour::DATAMANAGER ? KVBehaviour::DATAMANAGER->GetLevel() : 0;
 }
 
-// Stands in for the character selection of the home screen: at a Home where no screen spawned a new
-// character, spawn the selected template at the player's own pose.
+}  // namespace
+
 void SpawnIfNoneSelected(const Ref<Character>& beforeHome) {
     Player* player = KVBehaviour::PLAYER.get();
     if (!player || !player->CurrentCharacterPrefab) return;
     if (player->character && player->character.get() != beforeHome.get()) return;
     player->ReSpawnCharacter(player->CurrentCharacterPrefab.get(), player->transform(), false);
 }
-
-}  // namespace
 
 std::string ResultName(Game::States state) {
     return ToString(state);
@@ -38,29 +36,45 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
     if (!game) return results;
 
     Autopilot pilot(options.frameTime);
+    pilot.mistakeChance = options.mistakes;
+    pilot.Seed(options.seed);
+    pilot.log = out;
     LevelResult current;
     bool playing = false;
+    bool lost = false;
     bool homePending = false;
+    float lostAt = 0.0f;
     Ref<Character> beforeHome;
     glm::vec3 lastPos(0.0f);
     Ref<Character> tracked;
 
     auto onChange = game->onStateChange.Add([&](Game::States state) {
         std::fprintf(out, "%8.2f s  %-8s level %d\n", Time::time(), ToString(state), SavedLevel());
+        auto endLevel = [&](Game::States result, float endTime) {
+            playing = lost = false;
+            current.result = result;
+            current.time = endTime - current.time;
+            results.push_back(current);
+            std::fprintf(out, "level %d: %s after %.2f s, %.1f units, deaths %d, revives %d\n", current.level,
+                         ToString(result), current.time, current.distance, current.deaths, current.revives);
+        };
         if (state == Game::States::Home) {
+            if (playing && lost) endLevel(Game::States::Lose, lostAt);
             beforeHome = KVBehaviour::PLAYER ? KVBehaviour::PLAYER->character : Ref<Character>();
             homePending = true;
         } else if (state == Game::States::Playing && !playing) {
             playing = true;
-            current = LevelResult{SavedLevel(), Game::States::Playing, Time::time(), 0.0f};
+            current = LevelResult{SavedLevel(), Game::States::Playing, Time::time(), 0.0f, 0, 0};
             tracked.Reset();
-        } else if ((state == Game::States::Win || state == Game::States::Lose) && playing) {
-            playing = false;
-            current.result = state;
-            current.time = Time::time() - current.time;
-            results.push_back(current);
-            std::fprintf(out, "level %d: %s after %.2f s, %.1f units\n", current.level, ToString(state),
-                         current.time, current.distance);
+        } else if (state == Game::States::Playing && lost) {
+            lost = false;
+            ++current.revives;
+        } else if (state == Game::States::Lose && playing) {
+            lost = true;
+            lostAt = Time::time();
+            ++current.deaths;
+        } else if (state == Game::States::Win && playing) {
+            endLevel(state, Time::time());
         }
         std::fflush(out);
     });
@@ -75,7 +89,7 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
             homePending = false;
             SpawnIfNoneSelected(beforeHome);
         }
-        if (playing) {
+        if (playing && !lost) {
             Character* c = KVBehaviour::PLAYER ? KVBehaviour::PLAYER->character.get() : nullptr;
             if (c) {
                 const glm::vec3 p = c->transform()->position();

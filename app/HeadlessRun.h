@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Object.h"
 #include "game/flow/Game.h"
+
+class Character;
 
 /// How the headless game runs.
 struct HeadlessOptions {
@@ -15,6 +18,9 @@ struct HeadlessOptions {
     float frameTime = 1.0f / 60.0f;
     /// A level still running after this many seconds of game time ends the run as incomplete.
     float maxLevelSeconds = 300.0f;
+    /// The chance, per level, that the autopilot makes one deliberate mistake (0..1), from `seed`.
+    float mistakes = 0.0f;
+    unsigned seed = 1;
 };
 
 /// One played level.
@@ -26,14 +32,24 @@ struct LevelResult {
     float time = 0.0f;
     /// Ground the character covered, in world units.
     float distance = 0.0f;
+    /// Deaths during the level, and the revives that continued it.
+    int deaths = 0;
+    int revives = 0;
 };
 
-/// Plays the loaded game scene with the autopilot until `options.levels` levels ended (won or lost),
-/// printing a line to `out` at every state change and one summary line per level. Until the home screen
+/// Plays the loaded game scene with the autopilot until `options.levels` levels ended, printing a line to
+/// `out` at every state change, the autopilot's choices on the lose screen, and one summary line per
+/// level. A level ends with its win, or with a loss that the player leaves (retry or skip) rather than
+/// revive; a revive continues it. Until the home screen
 /// picks a character, each Home spawns the player's selected character template at the player's pose, as
 /// the selection would. Returns the levels played; the run is complete when there are `options.levels`
 /// of them, none out of time.
 std::vector<LevelResult> PlayLevels(engine::Engine& engine, const HeadlessOptions& options, std::FILE* out);
+
+/// Stands in for the character selection of the home screen: after a frame that entered Home, when no
+/// screen spawned a character other than `beforeHome` (the one before Home), spawns the selected
+/// template at the player's own pose.
+void SpawnIfNoneSelected(const engine::Ref<Character>& beforeHome);
 
 /// "Win", "Lose"...
 std::string ResultName(Game::States state);

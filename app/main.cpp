@@ -1,14 +1,17 @@
-// The game, headless: boots the services hub, loads the game scene and lets the autopilot play it
-// through the simulated touch screen, printing one line per state change and a summary per level.
+// The game: boots the services hub and loads the game scene, then plays it in a desktop window when a
+// display is available, or headless, where the autopilot plays it through the simulated touch screen,
+// printing one line per state change and a summary per level.
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/HeadlessRun.h"
+#include "app/window/WindowRun.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "game/core/KVBehaviour.h"
@@ -18,9 +21,13 @@
 
 namespace {
 
+enum class Mode { Auto, Headless, Window };
+
 struct Options {
     std::filesystem::path dataDir;
     HeadlessOptions run;
+    Mode mode = Mode::Auto;
+    WindowRunOptions window;
 };
 
 // The whole text must be the number: "3x" or "" is a bad value, not 3 or 0.
@@ -32,6 +39,7 @@ bool ParseNumber(const char* text, T& value) {
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
+    bool at = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -42,11 +50,54 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (std::strcmp(arg, "--max-level-seconds") == 0 && hasValue) {
             if (!ParseNumber(argv[++i], options.run.maxLevelSeconds) || !(options.run.maxLevelSeconds > 0.0f))
                 return false;
+        } else if (std::strcmp(arg, "--mistakes") == 0 && hasValue) {
+            float& p = options.run.mistakes;
+            if (!ParseNumber(argv[++i], p) || !(p >= 0.0f && p <= 1.0f)) return false;
+        } else if (std::strcmp(arg, "--headless") == 0) {
+            options.mode = Mode::Headless;
+        } else if (std::strcmp(arg, "--window") == 0) {
+            options.mode = Mode::Window;
+        } else if (std::strcmp(arg, "--autopilot") == 0) {
+            options.window.autopilot = true;
+        } else if (std::strcmp(arg, "--screenshot") == 0 && hasValue) {
+            options.window.screenshot = argv[++i];
+        } else if (std::strcmp(arg, "--at") == 0 && hasValue) {
+            if (!ParseNumber(argv[++i], options.window.screenshotAt) || !(options.window.screenshotAt >= 0.0f))
+                return false;
+            at = true;
         } else {
             return false;
         }
     }
+    if (at && options.window.screenshot.empty()) return false;
+    // A picture needs the window; asking for both is a contradiction.
+    if (!options.window.screenshot.empty()) {
+        if (options.mode == Mode::Headless) return false;
+        options.mode = Mode::Window;
+    }
     return true;
+}
+
+// A display a person sits at: an X or Wayland display, and not a CI machine.
+bool DisplayAvailable() {
+    const char* ci = std::getenv("CI");
+    if (ci && *ci && std::strcmp(ci, "false") != 0) return false;
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+int PlayHeadless(engine::Engine& engine, const HeadlessOptions& run) {
+    const std::vector<LevelResult> results = PlayLevels(engine, run, stdout);
+    int won = 0, lost = 0;
+    for (const LevelResult& r : results) {
+        if (r.result == Game::States::Win) ++won;
+        if (r.result == Game::States::Lose) ++lost;
+    }
+    const bool complete = won + lost == run.levels;
+    std::printf("summary: %d of %d levels played, %d won, %d lost; saved level %d\n", won + lost, run.levels, won,
+                lost, KVBehaviour::DATAMANAGER ? KVBehaviour::DATAMANAGER->GetLevel() : 0);
+    return complete ? 0 : 1;
 }
 
 }  // namespace
@@ -54,14 +105,15 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: game [--levels N] [--data-dir DIR] [--max-level-seconds S]\n");
+        std::fprintf(stderr,
+                     "usage: game [--headless | --window [--autopilot]] [--screenshot FILE [--at SECONDS]]\n"
+                     "            [--levels N] [--data-dir DIR] [--max-level-seconds S] [--mistakes P]\n");
         return 2;
     }
 
     engine::EngineSettings settings;
     settings.dataDir = options.dataDir;
     engine::Engine engine(settings);
-
     KVBootstrapper::ExecuteKVManager();
     engine::SceneManager::LoadScene("Game");
     if (!KVBehaviour::GAME) {
@@ -69,15 +121,17 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const std::vector<LevelResult> results = PlayLevels(engine, options.run, stdout);
-    int won = 0, lost = 0;
-    for (const LevelResult& r : results) {
-        if (r.result == Game::States::Win) ++won;
-        if (r.result == Game::States::Lose) ++lost;
+    const bool window = options.mode == Mode::Window || (options.mode == Mode::Auto && DisplayAvailable());
+    if (window) {
+        std::string error;
+        const int status = RunWindow(engine, options.window, stdout, &error);
+        if (status >= 0) {
+            if (!error.empty()) std::fprintf(stderr, "game: %s\n", error.c_str());
+            return status;
+        }
+        std::fprintf(stderr, "game: %s\n", error.c_str());
+        if (options.mode == Mode::Window) return 1;
+        std::fprintf(stderr, "game: playing headless\n");
     }
-    const bool complete = won + lost == options.run.levels;
-    std::printf("summary: %d of %d levels played, %d won, %d lost; saved level %d\n", won + lost,
-                options.run.levels, won, lost,
-                KVBehaviour::DATAMANAGER ? KVBehaviour::DATAMANAGER->GetLevel() : 0);
-    return complete ? 0 : 1;
+    return PlayHeadless(engine, options.run);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/platform/CallbackQueue.h"
+#include "engine/sdk/AdPresenter.h"
 #include "engine/sdk/SdkLog.h"
 
 namespace engine {
@@ -135,7 +136,9 @@ void AdMediationSdk::Displayed(const std::string& adUnitId, uint64_t serial) {
         rewarded.onAdRevenuePaid(adUnitId, info);
         if (clicked) ClickAd();
     });
-    if (settings.autoClose) {
+    if (_presenter) {
+        _presenter->AdShown(info, settings.adDuration);
+    } else if (settings.autoClose) {
         bool earned = settings.rewardEarned;
         CallbackQueue::Current().After(
             settings.adDuration, [this, adUnitId, serial, earned] { Finish(adUnitId, serial, earned); });
@@ -152,6 +155,7 @@ void AdMediationSdk::Finish(const std::string& adUnitId, uint64_t serial, bool r
         if (u.showSerial != serial || u.state != UnitState::Showing) return;
         u.state = UnitState::Idle;
         if (_showingUnit == &u) _showingUnit = nullptr;
+        if (_presenter) _presenter->AdHidden(info);
         rewarded.onAdHidden(adUnitId, info);
     };
     if (rewardedEarned) {

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class AdPresenter;
+
 /// Where the user is, for consent purposes: 1 is the region where the consent dialog applies.
 enum class ConsentGeography { Unknown = 0, Gdpr = 1, Others = 2 };
 
@@ -156,6 +158,10 @@ public:
     void FinishAd(bool rewarded);
     /// Taps the advert on screen: `onAdClicked` on a later frame.
     void ClickAd();
+    /// Puts adverts on screen through `presenter` (not owned; nullptr: none, adverts end by
+    /// themselves as `autoClose` says).
+    void SetPresenter(AdPresenter* presenter) { _presenter = presenter; }
+    AdPresenter* presenter() const { return _presenter; }
 
 private:
     enum class UnitState { Idle, Loading, Ready, Showing };
@@ -186,6 +192,7 @@ private:
     int _loadsFailed = 0;
     int _consentDialogs = 0;
     int _debuggers = 0;
+    AdPresenter* _presenter = nullptr;
 };
 
 }  // namespace engine

@@ -36,6 +36,8 @@ public:
     /// The control owning the top-most graphic under the point (on its object or above), or nullptr.
     Selectable* SelectableAt(glm::vec2 screenPoint) const;
 
+    /// The enabled graphics, in the order they were enabled.
+    const std::vector<Graphic*>& graphics() const { return _graphics; }
     void Register(Graphic* graphic);
     void Unregister(Graphic* graphic);
     void MarkDirty(LayoutGroup* group);

@@ -9,6 +9,8 @@
 #include "game/progress/DataManager.h"
 #include "menus/screens/AMenu.h"
 #include "menus/screens/MenuGame.h"
+#include "menus/screens/MenuLose.h"
+#include "menus/screens/MenuWin.h"
 #include "services/KVManager.h"
 #include "services/sound/SoundManager.h"
 

@@ -8,6 +8,8 @@
 
 class AMenu;
 class MenuGame;
+class MenuLose;
+class MenuWin;
 class Map;
 
 /// The level flow: the game's state, the one screen shown for it, the level map created at each Home,
@@ -22,8 +24,8 @@ public:
     StateEvent onStateChange;
     engine::Ref<AMenu> menuHome;
     engine::Ref<MenuGame> menuGame;
-    engine::Ref<AMenu> menuLose;
-    engine::Ref<AMenu> menuWin;
+    engine::Ref<MenuLose> menuLose;
+    engine::Ref<MenuWin> menuWin;
     /// The level map in the scene; none until the first Home.
     engine::Ref<Map> map;
 

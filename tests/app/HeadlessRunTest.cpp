@@ -13,6 +13,7 @@
 
 #include "app/HeadlessRun.h"
 #include "engine/core/Scene.h"
+#include "engine/sdk/AdMediation.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "game/core/KVBehaviour.h"
 #include "game/maps/ResourcesManager.h"
@@ -75,6 +76,33 @@ TEST_F(HeadlessRunTest, EverySampleMapIsWon) {
     for (const LevelResult& r : results)
         EXPECT_EQ(r.result, Game::States::Win) << "level " << r.level << "\n" << Output();
     EXPECT_EQ(KVBehaviour::DATAMANAGER->GetLevel(), options.levels + 1);
+}
+
+// With mistakes the autopilot loses levels and leaves the lose screen as a player would: a revive while an
+// advert is ready (the first adverts of the run fail to load, so early on there is none) and a retry
+// otherwise; every level is won in the end.
+TEST_F(HeadlessRunTest, MistakesLeadToRevivesAndRetries) {
+    AdMediationSdk::Get().settings.loadFailures = 2;
+    HeadlessOptions options;
+    options.levels = 12;
+    options.mistakes = 0.6f;
+    options.seed = 7;
+    const std::vector<LevelResult> results = PlayLevels(engine(), options, out);
+    ASSERT_EQ(static_cast<int>(results.size()), options.levels) << Output();
+    int lost = 0, revived = 0, deaths = 0;
+    for (const LevelResult& r : results) {
+        lost += r.result == Game::States::Lose;
+        revived += r.revives;
+        deaths += r.deaths;
+    }
+    const std::string text = Output();
+    EXPECT_GT(lost, 0) << text;
+    EXPECT_GT(revived, 0) << text;
+    EXPECT_GE(deaths, lost + revived);
+    EXPECT_NE(text.find("autopilot: retry"), std::string::npos) << text;
+    EXPECT_NE(text.find("autopilot: revive"), std::string::npos) << text;
+    EXPECT_NE(text.find("autopilot: mistake"), std::string::npos) << text;
+    EXPECT_EQ(results.back().result, Game::States::Win) << text;
 }
 
 TEST_F(HeadlessRunTest, ALevelOutOfTimeEndsTheRunIncomplete) {
@@ -194,7 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptionsCase{"LevelsTooLarge", "--levels 99999999999"},
                       BadOptionsCase{"SecondsZero", "--max-level-seconds 0"},
                       BadOptionsCase{"SecondsNotANumber", "--max-level-seconds soon"},
-                      BadOptionsCase{"LevelsWithoutValue", "--levels"}),
+                      BadOptionsCase{"LevelsWithoutValue", "--levels"},
+                      BadOptionsCase{"MistakesAboveOne", "--mistakes 1.5"},
+                      BadOptionsCase{"MistakesNegative", "--mistakes -0.1"}),
     [](const ::testing::TestParamInfo<BadOptionsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

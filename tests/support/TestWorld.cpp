@@ -24,17 +24,6 @@ using namespace engine;
 
 namespace kvtest {
 
-void RecordingMenu::Display() {
-    MenuGame::Display();
-    if (log) log->push_back(gameObject()->name() + ".Display");
-    if (onDisplay) onDisplay();
-}
-
-void RecordingMenu::Hide() {
-    MenuGame::Hide();
-    if (log) log->push_back(gameObject()->name() + ".Hide");
-}
-
 // ---- The world -----------------------------------------------------------------------------------------
 
 TestWorld& TestWorld::WithHub() {
@@ -47,15 +36,14 @@ TestWorld& TestWorld::WithScreens() {
     _gameRoot = GameObject::CreateDetached("Game");
     game = _gameRoot->AddComponent<Game>();
     GameObject* screens = DetachedChild(_gameRoot, "Screens");
-    auto screen = [&](const char* name) {
-        auto* menu = DetachedChild(screens, name)->AddComponent<RecordingMenu>();
+    auto screen = [&]<class Screen>(const char* name, Recording<Screen>*& menu) {
+        menu = DetachedChild(screens, name)->AddComponent<Recording<Screen>>();
         menu->log = &log;
-        return menu;
     };
-    menuHome = screen("MenuHome");
-    menuGame = screen("MenuGame");
-    menuLose = screen("MenuLose");
-    menuWin = screen("MenuWin");
+    screen("MenuHome", menuHome);
+    screen("MenuGame", menuGame);
+    screen("MenuLose", menuLose);
+    screen("MenuWin", menuWin);
     game->menuHome = menuHome;
     game->menuGame = menuGame;
     game->menuLose = menuLose;

@@ -19,6 +19,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/flow/Game.h"
 #include "menus/screens/MenuGame.h"
+#include "menus/screens/MenuLose.h"
+#include "menus/screens/MenuWin.h"
 
 class Cam;
 class Character;
@@ -32,15 +34,23 @@ class WeaponManager;
 
 namespace kvtest {
 
-/// A screen that writes "<name>.Display" and "<name>.Hide" into a shared log: an in-game display without
-/// content, so that it can stand in for any of the four screens.
-class RecordingMenu : public MenuGame {
+/// A screen of class `Screen` without content that writes "<name>.Display" and "<name>.Hide" into a
+/// shared log.
+template <class Screen>
+class Recording : public Screen {
 public:
     std::vector<std::string>* log = nullptr;
     /// Runs at the end of each Display.
     std::function<void()> onDisplay;
-    void Display() override;
-    void Hide() override;
+    void Display() override {
+        Screen::Display();
+        if (log) log->push_back(this->gameObject()->name() + ".Display");
+        if (onDisplay) onDisplay();
+    }
+    void Hide() override {
+        Screen::Hide();
+        if (log) log->push_back(this->gameObject()->name() + ".Hide");
+    }
 };
 
 /// The world's pieces, each added on demand with what it needs. The scene's pieces are built detached;
@@ -84,10 +94,10 @@ public:
     int CurrentTemplate() const;
 
     Game* game = nullptr;
-    RecordingMenu* menuHome = nullptr;
-    RecordingMenu* menuGame = nullptr;
-    RecordingMenu* menuLose = nullptr;
-    RecordingMenu* menuWin = nullptr;
+    Recording<AMenu>* menuHome = nullptr;
+    Recording<MenuGame>* menuGame = nullptr;
+    Recording<MenuLose>* menuLose = nullptr;
+    Recording<MenuWin>* menuWin = nullptr;
     Player* player = nullptr;
     PanController* pan = nullptr;
     engine::ParticleSystem* smoke = nullptr;

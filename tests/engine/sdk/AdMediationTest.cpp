@@ -6,6 +6,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/sdk/AdMediation.h"
+#include "engine/sdk/AdPresenter.h"
 #include "engine/sdk/SdkLog.h"
 #include "engine/sdk/SdkSettings.h"
 #include "support/EngineTest.h"
@@ -214,6 +215,46 @@ TEST_F(AdMediationTest, ClosingEarlyEarnsNoRewardAndClicksAreReported) {
     ads.FinishAd(false);
     Frames(3);
     EXPECT_EQ(Names(), (std::vector<std::string>{"displayed", "revenue", "clicked", "hidden"}));
+}
+
+// A presenter on screen keeps the advert until it is closed, whatever autoClose says, and hears when
+// it leaves the screen.
+TEST_F(AdMediationTest, APresenterShowsTheAdvertUntilItClosesIt) {
+    struct Presenter : AdPresenter {
+        int shown = 0, hidden = 0;
+        float seconds = 0.0f;
+        void AdShown(const AdInfo&, float s) override {
+            ++shown;
+            seconds = s;
+        }
+        void AdHidden(const AdInfo&) override { ++hidden; }
+    };
+    struct Case {
+        bool rewarded;
+        std::vector<std::string> names;
+    };
+    for (const Case& c : {Case{false, {"displayed", "revenue", "hidden"}},
+                          Case{true, {"displayed", "revenue", "reward", "hidden"}}}) {
+        SCOPED_TRACE(c.rewarded);
+        InitAndLoad();
+        auto& ads = AdMediationSdk::Get();
+        Presenter presenter;
+        ads.SetPresenter(&presenter);
+        ads.settings.autoClose = true;
+        ads.settings.adDuration = 2.0f;
+        ads.ShowRewardedAd(kUnit);
+        Seconds(5.0f);
+        EXPECT_TRUE(ads.showing());
+        EXPECT_EQ(presenter.shown, 1);
+        EXPECT_FLOAT_EQ(presenter.seconds, 2.0f);
+        EXPECT_EQ(ads.secondsLeft(), 0.0f);
+        ads.FinishAd(c.rewarded);
+        Frames(3);
+        EXPECT_FALSE(ads.showing());
+        EXPECT_EQ(presenter.hidden, 1);
+        EXPECT_EQ(Names(), c.names);
+        ads.SetPresenter(nullptr);
+    }
 }
 
 TEST_F(AdMediationTest, RevenuesComeInTheScriptedOrder) {

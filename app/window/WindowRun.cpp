@@ -1,0 +1,88 @@
+#include "app/window/WindowRun.h"
+
+#include <SDL.h>
+
+#include "app/HeadlessRun.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Selectable.h"
+#include "game/character/Character.h"
+#include "game/flow/Game.h"
+#include "game/player/Player.h"
+#include "game/progress/DataManager.h"
+#include "menus/screens/AMenu.h"
+
+using namespace engine;
+
+WindowSession::WindowSession(Engine& engine, GameWindow& window, bool autopilot, std::FILE* out)
+    : _engine(engine), _window(window), _out(out) {
+    if (autopilot) _autopilot = std::make_unique<Autopilot>(AUTOPILOT_FRAME);
+    if (Game* game = KVBehaviour::GAME.get()) {
+        _stateToken = game->onStateChange.Add([this](Game::States state) {
+            if (_out) {
+                std::fprintf(_out, "%8.2f s  %-8s level %d\n", Time::time(), ToString(state),
+                             KVBehaviour::DATAMANAGER ? KVBehaviour::DATAMANAGER->GetLevel() : 0);
+                std::fflush(_out);
+            }
+            if (state == Game::States::Home) {
+                _beforeHome = KVBehaviour::PLAYER ? KVBehaviour::PLAYER->character : Ref<Character>();
+                _homePending = true;
+            }
+        });
+    }
+}
+
+WindowSession::~WindowSession() {
+    if (Game* game = KVBehaviour::GAME.get()) game->onStateChange.Remove(_stateToken);
+}
+
+void WindowSession::ClicksOnBareScreens(int clicks) {
+    Game* game = KVBehaviour::GAME.get();
+    if (!game || clicks == 0) return;
+    // The lose and win screens have their buttons; the home screen is still a placeholder.
+    if (game->state() == Game::States::Home && !FindScreenButton(game->menuHome.get(), "bPlay"))
+        game->SetState(Game::States::Playing);
+}
+
+bool WindowSession::Step(float dt) {
+    const bool open = _window.HandleEvents();
+    _engine.Frame(dt);
+    if (_homePending) {
+        _homePending = false;
+        SpawnIfNoneSelected(_beforeHome);
+    }
+    const int clicks = _window.TakeClicks();
+    if (_autopilot) _autopilot->Update();
+    else ClicksOnBareScreens(clicks);
+    _window.Draw();
+    return open && !_engine.quitRequested();
+}
+
+int RunWindow(Engine& engine, const WindowRunOptions& options, std::FILE* out, std::string* error) {
+    GameWindow window(engine);
+    WindowSettings settings = options.window;
+    settings.mouseAsTouch = !options.autopilot;
+    if (!window.Open(settings, error)) return -1;
+    WindowSession session(engine, window, options.autopilot, out);
+    const float fixed = options.autopilot ? WindowSession::AUTOPILOT_FRAME : options.frameTime;
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    uint64_t last = SDL_GetPerformanceCounter();
+    double elapsed = 0.0;
+    while (true) {
+        const uint64_t now = SDL_GetPerformanceCounter();
+        const float real = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(frequency));
+        last = now;
+        const float dt = fixed > 0.0f ? fixed : std::max(real, 1e-4f);
+        if (!session.Step(dt)) break;
+        elapsed += dt;
+        if (!options.screenshot.empty() && elapsed >= options.screenshotAt) {
+            if (!WritePng(window.ReadPixels(), options.screenshot)) {
+                if (error) *error = "cannot write " + options.screenshot.string();
+                return 1;
+            }
+            if (out) std::fprintf(out, "screenshot: %s\n", options.screenshot.c_str());
+            return 0;
+        }
+        window.Present();
+    }
+    return 0;
+}
