@@ -16,6 +16,10 @@ GameObject::GameObject(std::string name) {
     _components.push_back(std::move(transform));
 }
 
+GameObject::~GameObject() {
+    while (!_components.empty()) _components.pop_back();
+}
+
 GameObject* GameObject::Create(std::string name) {
     Engine& engine = Engine::Current();
     auto* go = new GameObject(std::move(name));
@@ -38,7 +42,9 @@ void GameObject::SetLayer(int layer) {
         Log::Error("A game object can only be in one layer. The layer needs to be in the range [0...31]");
         return;
     }
+    if (layer == _layer) return;
     _layer = layer;
+    if (_transform) _transform->NoteChange();
 }
 
 void GameObject::SetActive(bool value) {
