@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Schedulers.h"
+#include "engine/core/Scratch.h"
 
 namespace engine {
 
@@ -69,7 +70,10 @@ int GameObject::RefreshActiveFlags() {
     bool now = _scene != nullptr && _activeSelf && parentActive;
     if (now == _activeInHierarchy) return 0;
     // Flags first, so that the hooks see the new state (an OnDisable reads activeInHierarchy false).
-    std::vector<GameObject*> stack{this};
+    static ScratchLists<GameObject*> scratch;  // main thread only, as every change of the hierarchy
+    auto lease = scratch.Take();
+    std::vector<GameObject*>& stack = *lease;
+    stack.push_back(this);
     while (!stack.empty()) {
         GameObject* go = stack.back();
         stack.pop_back();
