@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path dataDir = std::filesystem::temp_directory_path() / "kv-bake-navmesh";
     settings.dataDir = dataDir;
+    settings.projectSettingsFile = "ProjectSettings.json";
     bool ok = true;
     {
         engine::Engine engine(settings);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <limits>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -139,10 +140,19 @@ bool PrefsDatabase::LoadAll(std::string& error) {
         const unsigned char* keyText = sqlite3_column_text(stmt, 0);
         std::string key(keyText ? reinterpret_cast<const char*>(keyText) : "",
                         static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
-        switch (static_cast<ValueType>(sqlite3_column_int(stmt, 1))) {
-            case ValueType::Int:
-                _values.insert_or_assign(std::move(key), Value(static_cast<int>(sqlite3_column_int64(stmt, 2))));
+        const int type = sqlite3_column_int(stmt, 1);
+        switch (static_cast<ValueType>(type)) {
+            case ValueType::Int: {
+                // An int row whose value is not an integer in range (NULL, text, a blob, 2^40: a damaged
+                // or hand-edited file) reads like another type; it must never wrap into some other number.
+                const sqlite3_int64 value = sqlite3_column_int64(stmt, 2);
+                if (sqlite3_column_type(stmt, 2) == SQLITE_INTEGER && value >= std::numeric_limits<int>::min() &&
+                    value <= std::numeric_limits<int>::max())
+                    _values.insert_or_assign(std::move(key), Value(static_cast<int>(value)));
+                else
+                    _values.insert_or_assign(std::move(key), Value(Unreadable{ValueType::Int}));
                 break;
+            }
             case ValueType::Float:
                 _values.insert_or_assign(std::move(key),
                                          Value(static_cast<float>(sqlite3_column_double(stmt, 2))));
@@ -155,7 +165,8 @@ bool PrefsDatabase::LoadAll(std::string& error) {
                 break;
             }
             default:
-                break;  // a type this build does not know reads as absent, as before
+                _values.insert_or_assign(std::move(key), Value(Unreadable{static_cast<ValueType>(type)}));
+                break;
         }
     }
     if (rc != SQLITE_DONE) error = sqlite3_errmsg(_db);
@@ -234,6 +245,7 @@ void PrefsDatabase::SetString(std::string_view key, std::string_view value) {
 std::optional<PrefsDatabase::ValueType> PrefsDatabase::TypeOf(std::string_view key) {
     auto it = _values.find(key);
     if (it == _values.end()) return std::nullopt;
+    if (const auto* bad = std::get_if<Unreadable>(&it->second)) return bad->type;
     return static_cast<ValueType>(it->second.index());
 }
 

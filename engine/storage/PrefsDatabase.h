@@ -34,7 +34,8 @@ public:
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
-    /// The stored value when the key holds one of that type; empty when absent or of another type.
+    /// The stored value when the key holds one of that type; empty when absent or of another type (an int
+    /// row whose value is not an integer within int's range counts as another type).
     std::optional<int> GetInt(std::string_view key);
     std::optional<float> GetFloat(std::string_view key);
     std::optional<std::string> GetString(std::string_view key);
@@ -62,7 +63,12 @@ private:
     enum class OpenResult { Ok, Damaged, Failed };
     OpenResult Open(const std::string& location, std::string& error);
     void Close();
-    using Value = std::variant<int, float, std::string>;
+    /// A row that no typed read accepts (a value that doesn't fit its type, an unknown type): it
+    /// still counts as a key of its type.
+    struct Unreadable {
+        ValueType type;
+    };
+    using Value = std::variant<int, float, std::string, Unreadable>;
     bool Write(std::string_view key, ValueType type, sqlite3_stmt* bound);
     void Store(std::string_view key, Value value);
     bool LoadAll(std::string& error);

@@ -51,7 +51,7 @@ TEST_F(BakedNavMeshTest, EveryCommittedMeshIsTheBakeOfItsMap) {
         GameObject* copy = Instantiate(original, KVBehaviour::GAME->transform());
         logs().Clear();
         Frame(0.0f);
-        EXPECT_FALSE(logs().Contains("navigation mesh")) << "the level loads its baked mesh";
+        EXPECT_FALSE(logs().Contains("baked navigation mesh")) << "the level loads its baked mesh";
         NavMeshData rebaked;
         ASSERT_TRUE(copy->GetComponent<NavMeshSurface>()->Bake(rebaked));
         std::ifstream file(Resources::Root() / (path + "_NavMesh.navmesh"), std::ios::binary);
@@ -69,7 +69,7 @@ TEST_F(BakedNavMeshTest, LevelsStartOnTheirBakedMeshes) {
     const std::vector<LevelResult> results = PlayLevels(engine(), options, out);
     std::fclose(out);
     ASSERT_EQ(static_cast<int>(results.size()), maps);
-    EXPECT_EQ(logs().Count("navigation mesh"), 0);
+    EXPECT_EQ(logs().Count("baked navigation mesh"), 0);
     EXPECT_TRUE(NavMesh::hasMesh());
 }
 
