@@ -32,7 +32,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/PhysicsImpl.h"
-#include "engine/storage/PlayerPrefs.h"
 #include "game/core/KVBehaviour.h"
 #include "game/maps/Map.h"
 #include "game/maps/ResourcesManager.h"
@@ -105,8 +104,11 @@ public:
             Mirror& m = _mirrors[source];
             if (!m.object || m.shape != source->getCollisionShape()) Create(m, source, impl);
             m.generation = _generation;
-            m.object->setWorldTransform(source->getWorldTransform());
-            m.object->setInterpolationWorldTransform(source->getInterpolationWorldTransform());
+            // A kinematic body moves from its last pose to the new one, as it did in the engine's step.
+            const btTransform& pose = source->getWorldTransform();
+            m.object->setInterpolationWorldTransform(source->isKinematicObject() ? m.lastPose : pose);
+            m.object->setWorldTransform(pose);
+            m.lastPose = pose;
             m.object->setActivationState(source->getActivationState());
             if (btRigidBody* body = btRigidBody::upcast(source)) {
                 auto* mine = static_cast<btRigidBody*>(m.object.get());
@@ -137,6 +139,7 @@ private:
     struct Mirror {
         std::unique_ptr<btCollisionObject> object;
         const btCollisionShape* shape = nullptr;
+        btTransform lastPose = btTransform::getIdentity();
         uint32_t layerBits = 0;
         uint64_t generation = 0;
     };
@@ -177,6 +180,7 @@ private:
         m.object->setFriction(source->getFriction());
         m.object->setRestitution(source->getRestitution());
         m.object->setWorldTransform(source->getWorldTransform());
+        m.lastPose = source->getWorldTransform();
         m.shape = shape;
         m.layerBits = LayerBits(source);
         m.object->setUserPointer(&m);
@@ -265,7 +269,8 @@ void BM_BootToFirstHomeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BootToFirstHomeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A level's start: its map copied into the game and its first frame (navigation ready at its end).
+// A level's start: its map copied into the game and its first frame, at whose end the navigation is
+// ready (its baked mesh loaded).
 void BM_LevelStart(benchmark::State& state) {
     Run run;
     run.Boot();
@@ -273,7 +278,7 @@ void BM_LevelStart(benchmark::State& state) {
     ResourcesManager* resources = KVBehaviour::RESOURCESMANAGER.get();
     const int map = static_cast<int>(state.range(0));
     GameObject* original = resources->mapOrder.at(static_cast<size_t>(map))->gameObject();
-    double navigation = 0.0, build = 0.0;
+    double build = 0.0;
     uint64_t allocations = 0;
     int64_t n = 0;
     for (auto _ : state) {
@@ -283,18 +288,13 @@ void BM_LevelStart(benchmark::State& state) {
         run.engine->Frame(1.0f / 60.0f);
         state.SetIterationTime(Seconds(start, Clock::now()));
         allocations += counted.count();
-        auto* surface = copy->GetComponent<NavMeshSurface>();
-        auto t0 = Clock::now();
-        surface->LoadOrBuildNavMesh();
-        auto t1 = Clock::now();
-        surface->BuildNavMesh();
-        auto t2 = Clock::now();
-        navigation += Seconds(t0, t1);
-        build += Seconds(t1, t2);
+        // What the same start cost when every level built its mesh.
+        const auto t1 = Clock::now();
+        copy->GetComponent<NavMeshSurface>()->BuildNavMesh();
+        build += Seconds(t1, Clock::now());
         Object::DestroyImmediate(copy);
         ++n;
     }
-    state.counters["navigation ms"] = navigation / static_cast<double>(n) * 1e3;
     state.counters["build at run time ms"] = build / static_cast<double>(n) * 1e3;
     state.counters["allocs"] = static_cast<double>(allocations) / static_cast<double>(n);
 }
@@ -310,7 +310,7 @@ void BM_LevelFrame(benchmark::State& state) {
     for (auto _ : state) {
         Run run;
         run.Boot();
-        PlayerPrefs::SetInt(DataManager::LEVEL, map + 1);  // the level that plays this map
+        for (int i = 0; i < map; ++i) KVBehaviour::DATAMANAGER->NextLevel();  // the level that plays this map
         PhysicsImpl& impl = PhysicsWorld::Get().impl();
         BareBullet bare;
         int playing = 0;
