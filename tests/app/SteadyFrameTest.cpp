@@ -61,8 +61,10 @@ constexpr int kSteadyFrames = 300;
 
 // Each sample map is played twice in a row: the first time warms everything up (its first templates,
 // sounds, pools), the second time counts the heap allocations of 300 frames of play, from the 30th frame
-// of the level on. Disabled until sound copies come from a pool and the audio recorder keeps a bounded,
-// preallocated ring: a jump's sound copy and each sound's record still allocate.
+// of the level on. Disabled until the last per-frame allocations of the sample levels are gone: each
+// sound's copy (SoundManager::CreateElement), a recorded sound's source name, a crate piece whose scale
+// changes every step (its body is rebuilt), a damaging particle's hit (DamagingParticle), the target
+// search (RadiusTargetDetector) and a bomb's blast.
 TEST_F(SteadyFrameTest, DISABLED_ALevelAllocatesNothingPerFrameOnceWarmedUp) {
     if (!kvtest::AllocationsCounted()) GTEST_SKIP() << "the sanitizers own the allocator";
     Boot();
