@@ -21,6 +21,7 @@
 #include "menus/screens/AbilityHud.h"
 #include "menus/screens/MenuGame.h"
 #include "menus/screens/MenuLose.h"
+#include "menus/screens/MenuWeapon.h"
 #include "menus/screens/MenuWin.h"
 #include "services/KVManager.h"
 #include "services/ads/AdsManager.h"
@@ -53,6 +54,9 @@ constexpr float kTapSpacing = 0.55f;
 constexpr float kMaxDragPixelsPerFrame = 240.0f;
 // A tap reaches the game two frames after it is decided (down, then up); look that far ahead and more.
 constexpr float kReactionSeconds = 0.08f;
+// Every that many home screens the weapons screen is visited; taps on it are that far apart (s).
+constexpr int kWeaponVisitEvery = 2;
+constexpr float kScreenTapSpacing = 0.3f;
 
 float SignedYaw(const Transform* t) {
     float yaw = t->localEulerAngles().y;
@@ -71,6 +75,10 @@ void Autopilot::Update() {
         _pressed = false;
         if (_finger != Finger::Up) Release();
         if (_seenState == Game::States::Playing) RollMistake();
+        if (_seenState == Game::States::Home) {
+            ++_homeVisits;
+            _weaponVisit = _homeVisits % kWeaponVisitEvery == 0 ? WeaponVisit::Open : WeaponVisit::Done;
+        }
     }
     switch (game->state()) {
         case Game::States::Home:
@@ -130,9 +138,40 @@ bool Autopilot::TapAbility(Game* game, float now) {
 }
 
 void Autopilot::AtHome(Game* game) {
-    if (_pressed || Time::time() - _stateSince < HOME_WAIT) return;
+    const float now = Time::time();
+    if (_pressed || now - _stateSince < HOME_WAIT) return;
+    if (_weaponVisit != WeaponVisit::Done) {
+        if (now - _lastScreenTapAt < kScreenTapSpacing) return;
+        _lastScreenTapAt = now;
+        VisitWeapons(game);
+        return;
+    }
     _pressed = true;
     if (!TapButton(game->menuHome.get(), "bPlay")) game->SetState(Game::States::Playing);
+}
+
+void Autopilot::VisitWeapons(Game* game) {
+    MenuWeapon* screen = game->menuHome ? game->menuHome->GetComponentInChildren<MenuWeapon>(true) : nullptr;
+    const bool open = screen && screen->gameObject()->activeInHierarchy();
+    switch (_weaponVisit) {
+        case WeaponVisit::Open:
+            // Without the home screen's weapons button there is nothing to visit.
+            _weaponVisit = TapButton(game->menuHome.get(), "BOpenWeapons") ? WeaponVisit::Claim : WeaponVisit::Done;
+            break;
+        case WeaponVisit::Claim:
+            // A claim equips its weapon; one claim per tap, then the screen is closed.
+            if (open && TapButton(screen, "BGet")) {
+                ++_weaponClaims;
+                Say("claim a weapon");
+            } else {
+                _weaponVisit = open && TapButton(screen, "BClose") ? WeaponVisit::Close : WeaponVisit::Done;
+            }
+            break;
+        case WeaponVisit::Close:
+        case WeaponVisit::Done:
+            _weaponVisit = WeaponVisit::Done;
+            break;
+    }
 }
 
 void Autopilot::AfterLevel(Game* game) {

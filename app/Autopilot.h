@@ -20,7 +20,8 @@ engine::Button* FindScreenButton(engine::Component* screen, const char* name);
 /// taps play, while Playing it drags sideways to steer toward the middle of the course, taps to jump
 /// before gaps and obstacles and now and then taps a ready ability button on a clear stretch, and after a
 /// level it taps next (won), or on the lose screen the revive when an advert is ready and retry otherwise,
-/// when asked to go on. With `mistakeChance` it sometimes jumps too late once in a level.
+/// when asked to go on. Every second home screen it opens the weapons screen, claims what is complete
+/// (which equips it) and closes it again. With `mistakeChance` it sometimes jumps too late once in a level.
 /// It reads the world (positions, ray casts ahead) only to decide. Where a screen has no such button
 /// yet, it sets the state that button would set.
 ///
@@ -47,14 +48,19 @@ public:
     int drags() const { return _drags; }
     /// Taps on the in-game ability buttons.
     int abilityTaps() const { return _abilityTaps; }
+    /// Taps on the weapons screen's get buttons.
+    int weaponClaims() const { return _weaponClaims; }
 
     /// Seconds a person looks at the home screen before tapping play.
     static constexpr float HOME_WAIT = 1.0f;
 
 private:
     enum class Finger { Up, Steering, Tapping };
+    enum class WeaponVisit { Open, Claim, Close, Done };
 
     void AtHome(Game* game);
+    /// Now and then at Home: opens the weapons screen, claims every complete challenge, closes it.
+    void VisitWeapons(Game* game);
     void AfterLevel(Game* game);
     void AfterLoss(Game* game);
     /// At each new level, whether this one gets its mistake.
@@ -100,4 +106,8 @@ private:
     int _abilityTaps = 0;
     int _jumpTaps = 0;
     int _drags = 0;
+    int _homeVisits = 0;
+    WeaponVisit _weaponVisit = WeaponVisit::Done;
+    float _lastScreenTapAt = -10.0f;
+    int _weaponClaims = 0;
 };
