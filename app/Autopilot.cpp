@@ -54,7 +54,8 @@ constexpr float kTapSpacing = 0.55f;
 constexpr float kMaxDragPixelsPerFrame = 240.0f;
 // A tap reaches the game two frames after it is decided (down, then up); look that far ahead and more.
 constexpr float kReactionSeconds = 0.08f;
-// Every that many home screens the weapons screen is visited; taps on it are that far apart (s).
+// Every that many home screens, from the first on, the weapons screen is visited; taps on it are that
+// far apart (s).
 constexpr int kWeaponVisitEvery = 2;
 constexpr float kScreenTapSpacing = 0.3f;
 
@@ -77,7 +78,7 @@ void Autopilot::Update() {
         if (_seenState == Game::States::Playing) RollMistake();
         if (_seenState == Game::States::Home) {
             ++_homeVisits;
-            _weaponVisit = _homeVisits % kWeaponVisitEvery == 0 ? WeaponVisit::Open : WeaponVisit::Done;
+            _weaponVisit = _homeVisits % kWeaponVisitEvery == 1 ? WeaponVisit::Open : WeaponVisit::Done;
         }
     }
     switch (game->state()) {
@@ -139,39 +140,38 @@ bool Autopilot::TapAbility(Game* game, float now) {
 
 void Autopilot::AtHome(Game* game) {
     const float now = Time::time();
-    if (_pressed || now - _stateSince < HOME_WAIT) return;
-    if (_weaponVisit != WeaponVisit::Done) {
-        if (now - _lastScreenTapAt < kScreenTapSpacing) return;
+    if (_pressed || now - _stateSince < HOME_WAIT || now - _lastScreenTapAt < kScreenTapSpacing) return;
+    if (VisitWeapons(game)) {
         _lastScreenTapAt = now;
-        VisitWeapons(game);
         return;
     }
     _pressed = true;
     if (!TapButton(game->menuHome.get(), "bPlay")) game->SetState(Game::States::Playing);
 }
 
-void Autopilot::VisitWeapons(Game* game) {
+bool Autopilot::VisitWeapons(Game* game) {
     MenuWeapon* screen = game->menuHome ? game->menuHome->GetComponentInChildren<MenuWeapon>(true) : nullptr;
     const bool open = screen && screen->gameObject()->activeInHierarchy();
     switch (_weaponVisit) {
         case WeaponVisit::Open:
             // Without the home screen's weapons button there is nothing to visit.
-            _weaponVisit = TapButton(game->menuHome.get(), "BOpenWeapons") ? WeaponVisit::Claim : WeaponVisit::Done;
-            break;
+            _weaponVisit = WeaponVisit::Claim;
+            if (TapButton(game->menuHome.get(), "BOpenWeapons")) return true;
+            _weaponVisit = WeaponVisit::Done;
+            return false;
         case WeaponVisit::Claim:
             // A claim equips its weapon; one claim per tap, then the screen is closed.
             if (open && TapButton(screen, "BGet")) {
                 ++_weaponClaims;
                 Say("claim a weapon");
-            } else {
-                _weaponVisit = open && TapButton(screen, "BClose") ? WeaponVisit::Close : WeaponVisit::Done;
+                return true;
             }
-            break;
-        case WeaponVisit::Close:
-        case WeaponVisit::Done:
             _weaponVisit = WeaponVisit::Done;
-            break;
+            return open && TapButton(screen, "BClose");
+        case WeaponVisit::Done:
+            return false;
     }
+    return false;
 }
 
 void Autopilot::AfterLevel(Game* game) {

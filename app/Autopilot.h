@@ -20,8 +20,9 @@ engine::Button* FindScreenButton(engine::Component* screen, const char* name);
 /// taps play, while Playing it drags sideways to steer toward the middle of the course, taps to jump
 /// before gaps and obstacles and now and then taps a ready ability button on a clear stretch, and after a
 /// level it taps next (won), or on the lose screen the revive when an advert is ready and retry otherwise,
-/// when asked to go on. Every second home screen it opens the weapons screen, claims what is complete
-/// (which equips it) and closes it again. With `mistakeChance` it sometimes jumps too late once in a level.
+/// when asked to go on. Every other home screen, from the first, it opens the weapons screen, claims what
+/// is complete (which equips it) and closes it again. With `mistakeChance` it sometimes jumps too late
+/// once in a level.
 /// It reads the world (positions, ray casts ahead) only to decide. Where a screen has no such button
 /// yet, it sets the state that button would set.
 ///
@@ -56,11 +57,12 @@ public:
 
 private:
     enum class Finger { Up, Steering, Tapping };
-    enum class WeaponVisit { Open, Claim, Close, Done };
+    enum class WeaponVisit { Open, Claim, Done };
 
     void AtHome(Game* game);
-    /// Now and then at Home: opens the weapons screen, claims every complete challenge, closes it.
-    void VisitWeapons(Game* game);
+    /// Now and then at Home: opens the weapons screen, claims every complete challenge, closes it; one
+    /// tap per call, false when none was due.
+    bool VisitWeapons(Game* game);
     void AfterLevel(Game* game);
     void AfterLoss(Game* game);
     /// At each new level, whether this one gets its mistake.

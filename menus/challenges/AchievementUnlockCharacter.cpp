@@ -33,7 +33,8 @@ int AchievementUnlockCharacter::CountUnlocked(const std::vector<Ref<Character>>&
     int count = 0;
     for (const Ref<Character>& character : characters) {
         if (!character || !data.IsUnlockNumCharacter(character->id)) continue;
-        const bool listed = std::find(characterIds.begin(), characterIds.end(), character->id) != characterIds.end();
+        const bool listed =
+            std::find(characterIds.begin(), characterIds.end(), character->id) != characterIds.end();
         if (useCountOnly || listed) ++count;
     }
     return count;

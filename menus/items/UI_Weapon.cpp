@@ -57,7 +57,8 @@ void UI_Weapon::UpdateWeapon() {
     if (achievementContainer) achievementContainer->SetActive(!claimed && !complete);
     Show(bEquip.get(), claimed);
     Show(bGet.get(), complete && !claimed);
-    if (_tScore) _tScore->SetText(std::to_string(achievement.Score()) + "/" + std::to_string(achievement.maxScore));
+    if (_tScore)
+        _tScore->SetText(std::to_string(achievement.Score()) + "/" + std::to_string(achievement.maxScore));
     if (dynamic_cast<AchievementWatchReward*>(&achievement)) UpdateRewardButton();
 
     const bool equipped = PLAYER->CurrentWeaponName == achievement.weaponName;

@@ -6,7 +6,12 @@
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
 #include "game/player/Player.h"
+#include "engine/ui/Selectable.h"
+#include "game/foundation/ADataManager.h"
+#include "game/progress/Achievement.h"
+#include "menus/screens/MenuWeapon.h"
 #include "support/GameSceneTest.h"
+#include "support/InteractionHelpers.h"
 
 using namespace engine;
 
@@ -38,6 +43,32 @@ TEST_F(AutopilotTest, PlaysALevelFiringAbilitiesThroughTheButtons) {
     EXPECT_GT(pilot.jumpTaps(), 0);
     EXPECT_GT(pilot.abilityTaps(), 0);
     EXPECT_EQ(used, 1) << "a tap on the primary ability's button used it";
+}
+
+// The first home screen: the weapons screen is opened, a complete challenge claimed and the screen closed
+// before play.
+TEST_F(AutopilotTest, VisitsTheWeaponsScreenClaimsWhatIsCompleteAndPlays) {
+    MenuWeapon* screen = game->menuHome->GetComponentInChildren<MenuWeapon>(true);
+    ASSERT_TRUE(screen);
+    if (!screen->IsInit()) {
+        const std::vector<Achievement*> challenges = screen->GetComponentsInChildren<Achievement>(true);
+        ASSERT_FALSE(challenges.empty());
+        ADataManager::SetString(challenges[0]->DataKey(), R"({"score":1000,"isUnlock":false})");
+    }
+    if (!game->menuHome->transform()->Find("BOpenWeapons")) {
+        Button* open = kvtest::MakeButton(game->menuHome->gameObject(), "BOpenWeapons", {900, 500}, {300, 200});
+        open->onClick.Add([screen] { screen->Display(); });
+    }
+    Autopilot pilot(kFrame);
+    for (int i = 0; i < 60 * 10 && game->state() == Game::States::Home; ++i) {
+        Frame(kFrame);
+        pilot.Update();
+    }
+    EXPECT_EQ(game->state(), Game::States::Playing);
+    EXPECT_GE(pilot.weaponClaims(), 1);
+    EXPECT_EQ(screen->GetWeaponToUnlockCount(), 0);
+    EXPECT_NE(KVBehaviour::PLAYER->CurrentWeaponName, WeaponName::None);
+    EXPECT_FALSE(screen->gameObject()->activeSelf());
 }
 
 }  // namespace

@@ -48,7 +48,9 @@ protected:
         a->weaponName = WeaponName::Katana;
         return a;
     }
-    static std::string Stored(const Achievement* a) { return ADataManager::GetString(a->DataKey(), "<none>"); }
+    static std::string Stored(const Achievement* a) {
+        return ADataManager::GetString(a->DataKey(), "<none>");
+    }
 
     void Play() {
         character->speedBase = character->runSpeed = 0.0f;

@@ -42,11 +42,8 @@ TEST_F(AchievementUnlockCharacterTest, CountsTheUnlockedTemplatesThatAreListedOn
         int count;
     };
     const Case cases[] = {
-        {"count only", true, {}, 2},
-        {"empty list", false, {}, 0},
-        {"listed twice", false, {1, 1}, 1},
-        {"unknown id", false, {7}, 0},
-        {"both", false, {0, 1}, 2},
+        {"count only", true, {}, 2},   {"empty list", false, {}, 0}, {"listed twice", false, {1, 1}, 1},
+        {"unknown id", false, {7}, 0}, {"both", false, {0, 1}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
