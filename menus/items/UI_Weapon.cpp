@@ -4,6 +4,7 @@
 
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -41,7 +42,12 @@ void UI_Weapon::Fields(FieldVisitor& f) {
 void UI_Weapon::Init(Achievement* achievement) {
     _achievement = achievement;
     if (_tAchievement) _tAchievement->SetText(achievement->description);
-    if (_iWeapon) _iWeapon->sprite = WeaponManager::Instance()->GetWeapon(achievement->weaponName)->sprite;
+    if (const Weapon* weapon = WeaponManager::Instance()->GetWeapon(achievement->weaponName)) {
+        if (_iWeapon) _iWeapon->sprite = weapon->sprite;
+    } else {
+        Log::Error("[UI_Weapon] No weapon {} in the weapon list for the challenge '{}'",
+                   static_cast<int>(achievement->weaponName), achievement->key);
+    }
     if (bGet) bGet->onClick.Add(this, [this] { Unlock(); });
     if (bEquip) bEquip->onClick.Add(this, [this] { Equip(); });
     Show(bReward.get(), false);

@@ -204,4 +204,13 @@ TEST_F(MenuWeaponTest, ReopeningMakesNoNewRowsAndEitherButtonCloses) {
     EXPECT_EQ(screen->_closeButton->onClick.listenerCount(), 1u);
 }
 
+// Content error: the row is still made, without an icon.
+TEST_F(MenuWeaponTest, AChallengeWhoseWeaponIsNotListedGetsARowWithoutIcon) {
+    Add("Unknown", WeaponName::None, 1);
+    screen->Display();
+    ASSERT_EQ(screen->weapons().size(), 1u);
+    EXPECT_FALSE(Row(0)->_iWeapon->sprite);
+    EXPECT_EQ(logs().Count(LogLevel::Error), 1);
+}
+
 }  // namespace
