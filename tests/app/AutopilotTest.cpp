@@ -2,13 +2,13 @@
 
 #include "app/Autopilot.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Selectable.h"
 #include "game/abilities/AbilityHolder.h"
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
 #include "game/player/Player.h"
-#include "engine/ui/Selectable.h"
-#include "game/foundation/ADataManager.h"
 #include "game/progress/Achievement.h"
+#include "game/progress/AchievementWatchReward.h"
 #include "menus/screens/MenuWeapon.h"
 #include "support/GameSceneTest.h"
 #include "support/InteractionHelpers.h"
@@ -50,13 +50,15 @@ TEST_F(AutopilotTest, PlaysALevelFiringAbilitiesThroughTheButtons) {
 TEST_F(AutopilotTest, VisitsTheWeaponsScreenClaimsWhatIsCompleteAndPlays) {
     MenuWeapon* screen = game->menuHome->GetComponentInChildren<MenuWeapon>(true);
     ASSERT_TRUE(screen);
-    if (!screen->IsInit()) {
-        const std::vector<Achievement*> challenges = screen->GetComponentsInChildren<Achievement>(true);
-        ASSERT_FALSE(challenges.empty());
-        ADataManager::SetString(challenges[0]->DataKey(), R"({"score":1000,"isUnlock":false})");
-    }
+    // The rewarded-advert challenge made complete, as adverts watched from its row would.
+    AchievementWatchReward* reward = nullptr;
+    for (Achievement* a : screen->GetComponentsInChildren<Achievement>(true))
+        if (!reward) reward = dynamic_cast<AchievementWatchReward*>(a);
+    ASSERT_TRUE(reward);
+    for (int i = 0; i < reward->maxScore; ++i) reward->AddPoint();
     if (!game->menuHome->transform()->Find("BOpenWeapons")) {
-        Button* open = kvtest::MakeButton(game->menuHome->gameObject(), "BOpenWeapons", {900, 500}, {300, 200});
+        Button* open =
+            kvtest::MakeButton(game->menuHome->gameObject(), "BOpenWeapons", {900, 500}, {300, 200});
         open->onClick.Add([screen] { screen->Display(); });
     }
     Autopilot pilot(kFrame);
@@ -67,7 +69,8 @@ TEST_F(AutopilotTest, VisitsTheWeaponsScreenClaimsWhatIsCompleteAndPlays) {
     EXPECT_EQ(game->state(), Game::States::Playing);
     EXPECT_GE(pilot.weaponClaims(), 1);
     EXPECT_EQ(screen->GetWeaponToUnlockCount(), 0);
-    EXPECT_NE(KVBehaviour::PLAYER->CurrentWeaponName, WeaponName::None);
+    EXPECT_TRUE(reward->IsUnlock());
+    EXPECT_EQ(KVBehaviour::PLAYER->CurrentWeaponName, reward->weaponName);
     EXPECT_FALSE(screen->gameObject()->activeSelf());
 }
 

@@ -52,7 +52,12 @@ protected:
         return ADataManager::GetString(a->DataKey(), "<none>");
     }
 
+    // The live character: the home screen may have replaced it.
     void Play() {
+        Character* live = KVBehaviour::PLAYER->character.get();
+        if (!live || !live->isAlive()) SpawnSelected();
+        Frame();
+        character = KVBehaviour::PLAYER->character.get();
         character->speedBase = character->runSpeed = 0.0f;
         game->SetState(Game::States::Playing);
         Frame();
@@ -154,8 +159,6 @@ TEST_F(AchievementTest, AnInGameSkipCountsAsAWinALoseScreenSkipDoesNot) {
         if (i < 2) {
             Seconds(MenuLose::RETRY_DELAY + 0.1f);
             lose->bRetry->Click();
-            Frame();
-            character = SpawnSelected();
             Frame();
         }
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/sdk/AdMediation.h"
@@ -18,23 +19,28 @@
 #include "services/KVManager.h"
 #include "services/ads/AdsManager.h"
 #include "support/GameSceneTest.h"
+#include "support/InteractionHelpers.h"
 
 using namespace engine;
 
 namespace {
 
-// The shipped weapons screen, its challenges replaced by the test's own (records stored beforehand).
+// A weapons screen on the shipped canvas with the shipped row template and the test's own challenges
+// (their records stored beforehand).
 class MenuWeaponTest : public kvtest::GameSceneTest {
 protected:
     void SetUp() override {
         GameSceneTest::SetUp();
-        screen = game->menuHome->GetComponentInChildren<MenuWeapon>(true);
-        ASSERT_TRUE(screen);
-        ASSERT_FALSE(screen->IsInit());
-        GameObject* shipped = screen->transform()->Find("Challenges")->gameObject();
-        Object::DestroyImmediate(shipped);
+        GameObject* canvas = game->menuHome->transform()->parent()->gameObject();
+        GameObject* root = kvtest::MakeRect(canvas, "TestMenuWeapon", {0, 0}, {1248, 2688});
+        root->SetActive(false);
+        screen = root->AddComponent<MenuWeapon>();
+        screen->_uiWeaponPrefab = Resources::Load<GameObject>("UI/WeaponRow");
+        screen->_weaponContainer = kvtest::MakeRect(root, "Rows", {0, 0}, {1248, 2000})->transform();
+        screen->_closeButton = kvtest::MakeButton(root, "BClose", {1000, 2400}, {180, 180});
+        screen->_backButton = kvtest::MakeButton(root, "BBack", {60, 2400}, {180, 180});
         challenges = GameObject::Create("TestChallenges");
-        challenges->transform()->SetParent(screen->transform(), false);
+        challenges->transform()->SetParent(root->transform(), false);
     }
 
     template <class T = AchievementPlayLevel>
