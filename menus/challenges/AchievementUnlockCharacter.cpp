@@ -5,16 +5,19 @@
 #include "engine/core/Fields.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/character/Character.h"
+#include "game/flow/Game.h"
 #include "game/progress/DataManager.h"
+#include "menus/screens/MenuHome.h"
+#include "menus/selection/MenuCharacterSelection.h"
 
 using namespace engine;
 
 namespace {
 const TypeRegistration<AchievementUnlockCharacter, Achievement> kType{"AchievementUnlockCharacter"};
 
+// The templates of the home screen's character panel, in list order.
 const std::vector<Ref<Character>>& PanelCharacters() {
-    static const std::vector<Ref<Character>> none;
-    return none;
+    return KVBehaviour::GAME->menuHome->menuCharacterSelection->Characters();
 }
 }  // namespace
 

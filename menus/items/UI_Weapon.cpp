@@ -8,10 +8,12 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "game/flow/Game.h"
 #include "game/player/Player.h"
 #include "game/progress/Achievement.h"
 #include "game/progress/AchievementWatchReward.h"
 #include "game/weapons/WeaponManager.h"
+#include "menus/screens/MenuHome.h"
 #include "menus/screens/MenuWeapon.h"
 #include "services/KVManager.h"
 #include "services/ads/AdsManager.h"
@@ -107,5 +109,5 @@ void UI_Weapon::Equip() {
 }
 
 MenuWeapon* UI_Weapon::WeaponScreen() const {
-    return GetComponentInParent<MenuWeapon>(true);
+    return GAME && GAME->menuHome ? GAME->menuHome->menuWeapon.get() : nullptr;
 }

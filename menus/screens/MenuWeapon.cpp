@@ -6,8 +6,10 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Selectable.h"
+#include "game/flow/Game.h"
 #include "game/progress/Achievement.h"
 #include "menus/items/UI_Weapon.h"
+#include "menus/screens/MenuHome.h"
 
 using namespace engine;
 
@@ -59,6 +61,7 @@ void MenuWeapon::BindClose(Button* button, ListenerToken& token) {
 
 void MenuWeapon::Hide() {
     AMenu::Hide();
+    if (GAME && GAME->menuHome) GAME->menuHome->UpdateWeapon();
 }
 
 void MenuWeapon::UpdateMenu() {

@@ -15,6 +15,7 @@
 #include "game/progress/AchievementPlayLevel.h"
 #include "game/progress/AchievementWatchReward.h"
 #include "menus/items/UI_Weapon.h"
+#include "menus/screens/MenuHome.h"
 #include "menus/screens/MenuWeapon.h"
 #include "services/KVManager.h"
 #include "services/ads/AdsManager.h"
@@ -26,7 +27,7 @@ using namespace engine;
 namespace {
 
 // A weapons screen on the shipped canvas with the shipped row template and the test's own challenges
-// (their records stored beforehand).
+// (their records stored beforehand), made the one the home screen opens.
 class MenuWeaponTest : public kvtest::GameSceneTest {
 protected:
     void SetUp() override {
@@ -41,6 +42,7 @@ protected:
         screen->_backButton = kvtest::MakeButton(root, "BBack", {60, 2400}, {180, 180});
         challenges = GameObject::Create("TestChallenges");
         challenges->transform()->SetParent(root->transform(), false);
+        game->menuHome->menuWeapon = screen;
     }
 
     template <class T = AchievementPlayLevel>
