@@ -6,16 +6,19 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "game/character/Character.h"
+#include "game/flow/Game.h"
 #include "game/foundation/ADataManager.h"
 #include "game/progress/DataManager.h"
 #include "menus/challenges/AchievementUnlockCharacter.h"
+#include "menus/screens/MenuHome.h"
+#include "menus/selection/MenuCharacterSelection.h"
 #include "support/GameSceneTest.h"
 
 using namespace engine;
 
 namespace {
 
-// The shipped scene (its DataManager unlocks characters 0 and 1) and the two sample characters.
+// The shipped scene (its DataManager unlocks every character) and two sample characters.
 class AchievementUnlockCharacterTest : public kvtest::GameSceneTest {
 protected:
     void SetUp() override {
@@ -61,6 +64,28 @@ TEST_F(AchievementUnlockCharacterTest, TheRecomputedScoreIsSavedOnlyByTheClaim) 
     EXPECT_FALSE(ADataManager::HasKey(challenge->DataKey()));
     challenge->Unlock();
     EXPECT_EQ(ADataManager::GetString(challenge->DataKey(), ""), R"({"score":0,"isUnlock":true})");
+}
+
+// The score comes from the home screen's character panel at every refresh; the claim saves the count of
+// that moment, and the next run counts again.
+TEST_F(AchievementUnlockCharacterTest, CountsThePanelsCharactersAtEveryRefresh) {
+    const auto panel = KVBehaviour::GAME->menuHome->menuCharacterSelection->Characters().size();
+    ASSERT_GE(panel, 2u);
+    challenge->useCountOnly = true;
+    challenge->Init();
+    challenge->UpdateAchievement();
+    EXPECT_EQ(challenge->Score(), static_cast<int>(panel));
+    EXPECT_FALSE(ADataManager::HasKey(challenge->DataKey()));
+    challenge->Unlock();
+
+    auto* nextRun = GameObject::Create("Unlock")->AddComponent<AchievementUnlockCharacter>();
+    nextRun->key = challenge->key;
+    nextRun->characterIds = {1};
+    nextRun->Init();
+    EXPECT_EQ(nextRun->Score(), static_cast<int>(panel));
+    nextRun->UpdateAchievement();
+    EXPECT_EQ(nextRun->Score(), 1);
+    EXPECT_TRUE(nextRun->IsUnlock());
 }
 
 }  // namespace
