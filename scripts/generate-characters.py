@@ -43,7 +43,9 @@ def material(path, color):
 
 
 def controller():
-    triggers = ["Jump", "Slide", "Roll", "Win", "Fly", "AttackSword", "AttackSpear", "AttackYari"]
+    # The abilities' triggers: the glider opens and closes, the leap winds up, the flaps, the strikes, the throw.
+    ability_triggers = ["OpenGlider", "CloseGlider", "Leap", "AttackAxe", "Throw"]
+    triggers = ["Jump", "Slide", "Roll", "Win", "Fly", "AttackSword", "AttackSpear", "AttackYari"] + ability_triggers
     bools = ["Run", "WallRight", "WallLeft"]
     parameters = [{"name": t, "type": "Trigger"} for t in triggers]
     parameters += [{"name": b, "type": "Bool", "default": False} for b in bools]
@@ -62,6 +64,10 @@ def controller():
         {"name": "AttackSpear", "length": 0.6, "loop": False,
          "events": [{"time": 0.3, "function": "SoundAttackSpear"}]},
         {"name": "AttackYari", "length": 0.6, "loop": False, "events": [{"time": 0.3, "function": "SoundYari"}]},
+        {"name": "Glide", "length": 1.0, "loop": True},
+        {"name": "Leap", "length": 0.35, "loop": False},
+        {"name": "AttackAxe", "length": 0.6, "loop": False, "events": [{"time": 0.5, "function": "SoundSword"}]},
+        {"name": "Throw", "length": 0.5, "loop": False},
     ]
 
     def cond(parameter, mode="If"):
@@ -69,9 +75,17 @@ def controller():
 
     transitions = []
     # One-shot states, entered from anywhere by their trigger; "Win" stays.
-    for t in ["Jump", "Slide", "Roll", "Win", "Fly", "AttackSword", "AttackSpear", "AttackYari"]:
+    one_shots = ["Jump", "Slide", "Roll", "Fly", "AttackSword", "AttackSpear", "AttackYari", "Leap", "AttackAxe",
+                 "Throw"]
+    for t in ["Jump", "Slide", "Roll", "Win", "Fly", "AttackSword", "AttackSpear", "AttackYari", "Leap",
+              "AttackAxe", "Throw"]:
         transitions.append({"from": "Any", "to": t, "conditions": [cond(t)], "duration": 0.1})
-    for s in ["Jump", "Slide", "Roll", "Fly", "AttackSword", "AttackSpear", "AttackYari"]:
+    # The glider is held open until it closes.
+    transitions.append({"from": "Any", "to": "Glide", "conditions": [cond("OpenGlider")], "duration": 0.1})
+    for to, mode in [("Run", "If"), ("Idle", "IfNot")]:
+        transitions.append({"from": "Glide", "to": to, "conditions": [cond("CloseGlider"), cond("Run", mode)],
+                            "duration": 0.1})
+    for s in one_shots:
         transitions.append({"from": s, "to": "Run", "conditions": [cond("Run")], "hasExitTime": True,
                             "exitTime": 1.0, "duration": 0.1})
         transitions.append({"from": s, "to": "Idle", "conditions": [cond("Run", "IfNot")], "hasExitTime": True,
