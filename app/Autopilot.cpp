@@ -108,7 +108,7 @@ void Autopilot::Update() {
         case Game::States::Playing: {
             Player* player = KVBehaviour::PLAYER.get();
             Character* character = player ? player->character.get() : nullptr;
-            if (character && character->isAlive()) WhilePlaying(character);
+            if (!handsOff && character && character->isAlive()) WhilePlaying(character);
             break;
         }
         case Game::States::Win:

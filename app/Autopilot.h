@@ -37,6 +37,8 @@ public:
 
     /// Whether to leave the win or lose screen for the next level (false: stay there).
     bool goOn = true;
+    /// Only the screens' buttons: during play it neither steers nor jumps, and the runner goes straight on.
+    bool handsOff = false;
     /// The chance, per level, of one jump taken too late (0 never).
     float mistakeChance = 0.0f;
     /// Where the choices made on the lose screen are written (none: not written).

@@ -5,6 +5,7 @@
 #include "app/Autopilot.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
+#include "engine/net/Http.h"
 #include "game/character/Character.h"
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
@@ -26,6 +27,12 @@ void SpawnIfNoneSelected(const Ref<Character>& beforeHome) {
     player->ReSpawnCharacter(player->CurrentCharacterPrefab.get(), player->transform(), false);
 }
 
+bool QuitGame(Engine& engine, float graceSeconds) {
+    engine.Quit();
+    HttpModule* http = engine.FindModule<HttpModule>();
+    return !http || http->WaitIdle(graceSeconds);
+}
+
 std::string ResultName(Game::States state) {
     return ToString(state);
 }
@@ -36,6 +43,7 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
     if (!game) return results;
 
     Autopilot pilot(options.frameTime);
+    pilot.handsOff = options.handsOff;
     pilot.mistakeChance = options.mistakes;
     pilot.Seed(options.seed);
     pilot.log = out;

@@ -18,6 +18,8 @@ struct HeadlessOptions {
     float frameTime = 1.0f / 60.0f;
     /// A level still running after this many seconds of game time ends the run as incomplete.
     float maxLevelSeconds = 300.0f;
+    /// The autopilot only taps the screens' buttons (see `Autopilot::handsOff`).
+    bool handsOff = false;
     /// The chance, per level, that the autopilot makes one deliberate mistake (0..1), from `seed`.
     float mistakes = 0.0f;
     unsigned seed = 1;
@@ -45,6 +47,14 @@ struct LevelResult {
 /// the selection would. Returns the levels played; the run is complete when there are `options.levels`
 /// of them, none out of time.
 std::vector<LevelResult> PlayLevels(engine::Engine& engine, const HeadlessOptions& options, std::FILE* out);
+
+/// Real seconds that requests still in flight at quit get to finish before the process exits.
+constexpr float QUIT_GRACE_SECONDS = 3.0f;
+
+/// Ends the run as the application's quit does: `Engine::Quit` (`OnApplicationQuit` on every component,
+/// then everything is destroyed), then up to `graceSeconds` of real time for the HTTP requests still in
+/// flight, such as an upload sent by a quit hook, to reach their server. True when none is left.
+bool QuitGame(engine::Engine& engine, float graceSeconds = QUIT_GRACE_SECONDS);
 
 /// Stands in for the character selection of the home screen: after a frame that entered Home, when no
 /// screen spawned a character other than `beforeHome` (the one before Home), spawns the selected

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppConfig.h"
 #include "app/HeadlessRun.h"
 #include "app/window/WindowRun.h"
 #include "engine/core/Engine.h"
@@ -28,6 +29,7 @@ struct Options {
     HeadlessOptions run;
     Mode mode = Mode::Auto;
     WindowRunOptions window;
+    AppConfig config;
 };
 
 // The whole text must be the number: "3x" or "" is a bad value, not 3 or 0.
@@ -53,6 +55,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (std::strcmp(arg, "--mistakes") == 0 && hasValue) {
             float& p = options.run.mistakes;
             if (!ParseNumber(argv[++i], p) || !(p >= 0.0f && p <= 1.0f)) return false;
+        } else if (std::strcmp(arg, "--sdk-settings") == 0 && hasValue) {
+            options.config.sdkSettingsFile = argv[++i];
+        } else if (std::strcmp(arg, "--platform-settings") == 0 && hasValue) {
+            options.config.platformSettingsFile = argv[++i];
+        } else if (std::strcmp(arg, "--analytics-root") == 0 && hasValue) {
+            options.config.analyticsRoot = argv[++i];
         } else if (std::strcmp(arg, "--headless") == 0) {
             options.mode = Mode::Headless;
         } else if (std::strcmp(arg, "--window") == 0) {
@@ -95,8 +103,10 @@ int PlayHeadless(engine::Engine& engine, const HeadlessOptions& run) {
         if (r.result == Game::States::Lose) ++lost;
     }
     const bool complete = won + lost == run.levels;
+    const int savedLevel = KVBehaviour::DATAMANAGER ? KVBehaviour::DATAMANAGER->GetLevel() : 0;
+    QuitGame(engine);
     std::printf("summary: %d of %d levels played, %d won, %d lost; saved level %d\n", won + lost, run.levels, won,
-                lost, KVBehaviour::DATAMANAGER ? KVBehaviour::DATAMANAGER->GetLevel() : 0);
+                lost, savedLevel);
     return complete ? 0 : 1;
 }
 
@@ -107,13 +117,16 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: game [--headless | --window [--autopilot]] [--screenshot FILE [--at SECONDS]]\n"
-                     "            [--levels N] [--data-dir DIR] [--max-level-seconds S] [--mistakes P]\n");
+                     "            [--levels N] [--data-dir DIR] [--max-level-seconds S] [--mistakes P]\n"
+                     "            [--sdk-settings FILE] [--platform-settings FILE] [--analytics-root URL]\n");
         return 2;
     }
 
     engine::EngineSettings settings;
     settings.dataDir = options.dataDir;
+    settings.projectSettingsFile = "ProjectSettings.json";
     engine::Engine engine(settings);
+    if (!ApplyAppConfig(options.config)) return 2;
     KVBootstrapper::ExecuteKVManager();
     engine::SceneManager::LoadScene("Game");
     if (!KVBehaviour::GAME) {
@@ -127,6 +140,7 @@ int main(int argc, char** argv) {
         const int status = RunWindow(engine, options.window, stdout, &error);
         if (status >= 0) {
             if (!error.empty()) std::fprintf(stderr, "game: %s\n", error.c_str());
+            QuitGame(engine);
             return status;
         }
         std::fprintf(stderr, "game: %s\n", error.c_str());

@@ -166,8 +166,10 @@ def character(c):
             # level's zones.
             {"type": "CapsuleCollider",
              "fields": {"isTrigger": True, "center": [0, 1, 0], "radius": 0.5, "height": 2.0}},
-            # What the character stands and runs on, and what hits obstacles; off in the ragdoll.
-            {"type": "SphereCollider", "fields": {"center": [0, 0.5, 0], "radius": 0.5}},
+            # What the character stands and runs on, and what hits obstacles; off in the ragdoll. Frictionless:
+            # the run sets the speed, and a runner pressed against a wall face slides down it.
+            {"type": "SphereCollider", "fields": {"center": [0, 0.5, 0], "radius": 0.5,
+                                                  "material": {"asset": "PhysicMaterials/Frictionless"}}},
             {"type": "Animator", "fields": {"controller": {"asset": CONTROLLER}}},
             {"type": "AbilityHolder", "fields": {"ability": {"asset": "Abilities/" + c["abilities"][0]}}},
             {"type": "AbilityHolder", "fields": {"ability": {"asset": "Abilities/" + c["abilities"][1]}}},

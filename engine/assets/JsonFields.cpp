@@ -153,14 +153,30 @@ void JsonFieldReader::Field(std::string_view name, bool& v) {
 }
 
 void JsonFieldReader::Field(std::string_view name, int& v) {
-    if (const Json* j = Take(name)) {
-        if (!j->is_number_integer()) return Fail(name, Expected("an integer", *j));
-        if (j->is_number_unsigned() ? j->get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())
-                                    : (j->get<int64_t>() < std::numeric_limits<int>::min() ||
-                                       j->get<int64_t>() > std::numeric_limits<int>::max()))
-            return Fail(name, "integer out of range");
-        v = j->get<int>();
+    if (const Json* j = Take(name)) ReadInt(name, *j, v);
+}
+
+void JsonFieldReader::ReadInt(std::string_view name, const Json& j, int& v) {
+    if (!j.is_number_integer()) return Fail(name, Expected("an integer", j));
+    if (j.is_number_unsigned() ? j.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())
+                               : (j.get<int64_t>() < std::numeric_limits<int>::min() ||
+                                  j.get<int64_t>() > std::numeric_limits<int>::max()))
+        return Fail(name, "integer out of range");
+    v = j.get<int>();
+}
+
+void JsonFieldReader::Field(std::string_view name, LayerMask& v) {
+    const Json* j = Take(name);
+    if (!j) return;
+    if (!j->is_array()) return ReadInt(name, *j, v.value);
+    int mask = 0;
+    for (const Json& layerName : *j) {
+        if (!layerName.is_string()) return Fail(name, Expected("a layer name", layerName));
+        const int layer = LayerMask::NameToLayer(layerName.get<std::string>());
+        if (layer < 0) return Fail(name, "unknown layer '" + layerName.get<std::string>() + "'");
+        mask |= 1 << layer;
     }
+    v.value = mask;
 }
 
 void JsonFieldReader::Field(std::string_view name, float& v) {

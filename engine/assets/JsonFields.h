@@ -67,6 +67,8 @@ public:
 
     void Field(std::string_view name, bool& v) override;
     void Field(std::string_view name, int& v) override;
+    /// A bit mask, or a list of layer names (an unknown name fails).
+    void Field(std::string_view name, LayerMask& v) override;
     void Field(std::string_view name, float& v) override;
     void Field(std::string_view name, std::string& v) override;
     void Field(std::string_view name, glm::vec2& v) override;
@@ -87,6 +89,7 @@ private:
     bool End();
     // The member for `name` in the current record (or the list element being visited); null when absent.
     const Json* Take(std::string_view name);
+    void ReadInt(std::string_view name, const Json& j, int& v);
     bool CheckUnknown(const Frame& frame);
     void Fail(std::string_view name, std::string problem);
     std::string PathOf(std::string_view name) const;

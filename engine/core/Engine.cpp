@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Schedulers.h"
@@ -25,9 +26,10 @@ Engine::Engine(EngineSettings settings) : _settings(std::move(settings)) {
     assert(g_current == nullptr && "one engine at a time");
     g_current = this;
     if (_settings.assetsDir.empty()) _settings.assetsDir = KV_ASSETS_DIR;
-    _time.fixedDeltaTime = _settings.fixedDeltaTime;
     Random::InitState(_settings.randomSeed);
     StaticReset::RunAll();
+    ApplyProjectSettings();
+    _time.fixedDeltaTime = _settings.fixedDeltaTime;
     _routines = std::make_unique<RoutineScheduler>(*this);
     _invokes = std::make_unique<InvokeScheduler>(*this);
     _activeScene = &CreateScene("Untitled");
@@ -43,6 +45,14 @@ Engine::~Engine() {
     _objects.clear();
     StaticReset::RunAll();
     g_current = nullptr;
+}
+
+void Engine::ApplyProjectSettings() {
+    if (!_settings.projectSettingsFile.empty())
+        LoadProjectSettings(_settings.assetsDir / _settings.projectSettingsFile, _project);
+    if (_settings.fixedDeltaTime > 0.0f) _project.fixedDeltaTime = _settings.fixedDeltaTime;
+    _settings.fixedDeltaTime = _project.fixedDeltaTime;
+    for (int i = 0; i < 32; ++i) LayerMask::SetLayerName(i, _project.layers[static_cast<size_t>(i)]);
 }
 
 Engine& Engine::Current() {

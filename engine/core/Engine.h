@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/ProjectSettings.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -40,7 +41,9 @@ enum class FramePhase {
 };
 
 struct EngineSettings {
-    float fixedDeltaTime = 0.02f;
+    /// Seconds per fixed step; 0: the project settings' fixed step (0.02 s by default). Holds the step in
+    /// use once the engine has started.
+    float fixedDeltaTime = 0.0f;
     float maximumDeltaTime = 1.0f / 3.0f;
     uint32_t randomSeed = 12345;
     int screenWidth = 1248;
@@ -49,6 +52,9 @@ struct EngineSettings {
     std::filesystem::path dataDir;
     /// The content folder (scenes, templates, Resources/).
     std::filesystem::path assetsDir;
+    /// The project-settings file read at the start (layer names, collision matrix, gravity, fixed step),
+    /// relative to `assetsDir`. Empty: the host's defaults.
+    std::filesystem::path projectSettingsFile;
     bool headless = true;
 };
 
@@ -66,6 +72,8 @@ public:
 
     const EngineSettings& settings() const { return _settings; }
     EngineSettings& mutableSettings() { return _settings; }
+    /// The project's layers, collision matrix, gravity and fixed step, as read at the start.
+    const ProjectSettings& projectSettings() const { return _project; }
 
     /// One frame of `dt` seconds of real time (clamped to the maximum delta).
     void Frame(float dt);
@@ -142,7 +150,10 @@ private:
     void DestroyAll();
     void CompactObjects();
 
+    void ApplyProjectSettings();
+
     EngineSettings _settings;
+    ProjectSettings _project;
     TimeState _time;
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineModule>>> _modules;
     // Boxed so that a handler added while its phase runs does not move the running one.

@@ -13,6 +13,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/Layers.h"
 #include "engine/core/Object.h"
 #include "engine/math/AnimationCurve.h"
 
@@ -89,6 +90,8 @@ public:
     virtual void Field(std::string_view name, RefField& v) = 0;
     virtual void Field(std::string_view name, ListField& v) = 0;
     virtual void Field(std::string_view name, StructField& v) = 0;
+    /// Layer masks; a visitor that does not tell them apart sees their bits as an integer.
+    virtual void Field(std::string_view name, LayerMask& v) { Field(name, v.value); }
 
     template <class T>
     void operator()(std::string_view name, T& value);

@@ -1,5 +1,6 @@
 #include "engine/core/Layers.h"
 
+#include "engine/core/ProjectSettings.h"
 #include "engine/core/StaticReset.h"
 
 namespace engine {
@@ -11,18 +12,15 @@ std::array<std::string, 32>& Names() {
 }
 
 void DefaultNames() {
-    auto& n = Names();
-    n.fill(std::string());
-    n[0] = "Default";
-    n[1] = "TransparentFX";
-    n[2] = "Ignore Raycast";
-    n[4] = "Water";
-    n[5] = "UI";
+    Names() = ProjectSettings().layers;
 }
 
 struct Init {
     Init() { DefaultNames(); }
 } g_init;
+
+// Each engine names the layers from its project settings; between engines the built-in names stand.
+const StaticReset g_reset{[] { DefaultNames(); }};
 }  // namespace
 
 int LayerMask::NameToLayer(std::string_view name) {

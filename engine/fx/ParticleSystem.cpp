@@ -14,7 +14,6 @@ namespace engine {
 namespace {
 const TypeRegistration<ParticleSystem, Component> kParticleSystemType{"ParticleSystem"};
 
-constexpr glm::vec3 kGravity{0.0f, -9.81f, 0.0f};
 
 ParticleSystems* ExistingSystems() {
     Engine* engine = Engine::CurrentOrNull();
@@ -207,7 +206,8 @@ void ParticleSystem::Simulate(float dt) {
     const ParticleCollisionQuery* query = nullptr;
     if (collisionEnabled)
         if (ParticleSystems* s = ExistingSystems(); s && s->collisionQuery()) query = &s->collisionQuery();
-    glm::vec3 gravity = kGravity * gravityModifier;
+    // The project's gravity, as the bodies fall.
+    glm::vec3 gravity = Engine::Current().projectSettings().gravity * gravityModifier;
     for (Particle& p : _particles) {
         p.age += dt;
         if (p.age >= p.lifetime) continue;

@@ -13,6 +13,7 @@ namespace engine {
 class Mesh;
 class Rigidbody;
 struct ColliderProxy;
+class PhysicMaterial;
 
 enum class ColliderShape { Box, Sphere, Capsule, Mesh };
 
@@ -39,6 +40,10 @@ public:
     bool ReceivesFrameHooks() const override { return false; }
 
     virtual ColliderShape shape() const = 0;
+
+    /// The surface (friction, bounciness); none: the default surface. Read by contacts that start after
+    /// it is set.
+    Ref<PhysicMaterial> material;
 
     bool isTrigger() const { return _isTrigger; }
     /// Takes effect at the next physics step (or query).

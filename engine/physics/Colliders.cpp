@@ -8,6 +8,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/fx/Mesh.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/Geometry.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -129,6 +130,7 @@ glm::vec3 Collider::ClosestPoint(const glm::vec3& position) const {
 void Collider::Fields(FieldVisitor& f) {
     Component::Fields(f);
     f("isTrigger", _isTrigger);
+    f("material", material);
 }
 
 void Collider::OnEnable() {

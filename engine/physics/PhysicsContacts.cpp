@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/PhysicsImpl.h"
 
@@ -13,7 +14,43 @@ namespace {
 // touching (resting contacts settle within a few micrometres of zero).
 constexpr float kTouchTolerance = 1e-3f;
 
+// A collider's surface; without a material, the host's default one.
+struct Surface {
+    float friction = 0.6f;
+    float bounciness = 0.0f;
+    PhysicMaterialCombine frictionCombine = PhysicMaterialCombine::Average;
+    PhysicMaterialCombine bounceCombine = PhysicMaterialCombine::Average;
+};
+
+// The material of the collider behind one side of a contact: a body's part is its compound child
+// shape; a static collider (a mesh's triangles carry no pointer) is its collision object.
+const PhysicMaterial* MaterialOf(const btCollisionObjectWrapper* side) {
+    const auto* c = static_cast<const ColliderProxy*>(side->getCollisionShape()->getUserPointer());
+    if (!c) {
+        SimObject* s = SimOf(side->getCollisionObject());
+        if (s && s->kind == SimObject::Kind::Collider) c = static_cast<const ColliderProxy*>(s);
+    }
+    return c && c->collider ? c->collider->material.get() : nullptr;
+}
+
+Surface SurfaceOf(const PhysicMaterial* m) {
+    if (!m) return {};
+    return {m->dynamicFriction, m->bounciness, m->frictionCombine, m->bounceCombine};
+}
+
 }  // namespace
+
+bool CombineSurfaces(btManifoldPoint& point, const btCollisionObjectWrapper* side0, int, int,
+                     const btCollisionObjectWrapper* side1, int, int) {
+    const PhysicMaterial* m0 = MaterialOf(side0);
+    const PhysicMaterial* m1 = MaterialOf(side1);
+    if (!m0 && !m1) return true;
+    const Surface a = SurfaceOf(m0), b = SurfaceOf(m1);
+    point.m_combinedFriction = PhysicMaterial::Combine(a.friction, a.frictionCombine, b.friction, b.frictionCombine);
+    point.m_combinedRestitution =
+        PhysicMaterial::Combine(a.bounciness, a.bounceCombine, b.bounciness, b.bounceCombine);
+    return true;
+}
 
 ColliderProxy* PhysicsImpl::Resolve(const btCollisionObject* obj, int childIndex) const {
     SimObject* s = SimOf(obj);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -26,6 +27,40 @@ public:
 private:
     glm::vec3 _p;
 };
+
+// How many of the mesh's triangles (either face) the ray from `p` along `d` crosses.
+int MeshCrossings(const MeshCollider& mesh, const glm::vec3& p, const glm::vec3& d) {
+    const auto& v = mesh.vertices();
+    const auto& tris = mesh.triangles();
+    const glm::mat4& m = mesh.transform()->localToWorldMatrix();
+    const int n = static_cast<int>(v.size());
+    int crossings = 0;
+    for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+        int i0 = tris[i], i1 = tris[i + 1], i2 = tris[i + 2];
+        if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= n || i1 >= n || i2 >= n) continue;
+        const glm::vec3 a = glm::vec3(m * glm::vec4(v[static_cast<size_t>(i0)], 1.0f));
+        const glm::vec3 e1 = glm::vec3(m * glm::vec4(v[static_cast<size_t>(i1)], 1.0f)) - a;
+        const glm::vec3 e2 = glm::vec3(m * glm::vec4(v[static_cast<size_t>(i2)], 1.0f)) - a;
+        const glm::vec3 h = glm::cross(d, e2);
+        const float det = glm::dot(e1, h);
+        if (std::abs(det) < 1e-12f) continue;
+        const glm::vec3 s = p - a;
+        const float u = glm::dot(s, h) / det;
+        if (u < 0.0f || u > 1.0f) continue;
+        const glm::vec3 q = glm::cross(s, e1);
+        const float w = glm::dot(d, q) / det;
+        if (w < 0.0f || u + w > 1.0f) continue;
+        if (glm::dot(e2, q) / det > 0.0f) ++crossings;
+    }
+    return crossings;
+}
+
+// Inside a closed mesh: an odd number of crossings both ways along a direction that no face of the
+// simple level geometry lies along. An open surface (a floor) has nobody inside it.
+bool InsideClosedMesh(const MeshCollider& mesh, const glm::vec3& p) {
+    const glm::vec3 d = glm::normalize(glm::vec3(0.1234f, 0.9851f, 0.0713f));
+    return MeshCrossings(mesh, p, d) % 2 == 1 && MeshCrossings(mesh, p, -d) % 2 == 1;
+}
 
 float MeshDistanceBruteForce(const MeshCollider& mesh, const glm::vec3& p) {
     const auto& v = mesh.vertices();
@@ -168,6 +203,7 @@ bool PhysicsImpl::RayCollider(const ColliderProxy* c, const glm::vec3& origin, c
         // Exact entry into the primitive; a ray that starts inside it does not report it.
         return geometry::RayIntersect(c->collider->geometry(), origin, dir, t, normal) && t <= length;
     }
+    if (InsideClosedMesh(*static_cast<const MeshCollider*>(c->collider), origin)) return false;
     const btCollisionObject* holder = ShapeHolder(c);
     if (!holder || !c->shape) return false;
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
@@ -191,6 +227,7 @@ bool PhysicsImpl::SweepCollider(const ColliderProxy* c, float radius, const glm:
     if (c->collider->shape() != ColliderShape::Mesh)
         return geometry::SphereSweep(c->collider->geometry(), radius, origin, dir, t, point, normal) &&
                t <= length;
+    if (InsideClosedMesh(*static_cast<const MeshCollider*>(c->collider), origin)) return false;
     const btCollisionObject* holder = ShapeHolder(c);
     if (!holder || !c->shape) return false;
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);

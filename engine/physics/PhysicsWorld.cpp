@@ -9,6 +9,7 @@
 
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
+#include "engine/physics/ParticleCollisions.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
@@ -86,7 +87,10 @@ void PhysicsSettings::Fields(FieldVisitor& f) {
 // ---- Construction ----------------------------------------------------------------------------------
 
 PhysicsImpl::PhysicsImpl(Engine& e) : engine(e) {
-    layerMasks.fill(0xFFFFFFFFu);
+    const ProjectSettings& project = e.projectSettings();
+    for (size_t i = 0; i < 32; ++i) layerMasks[i] = project.layerCollisionMatrix[i];
+    gravity = project.gravity;
+    queriesHitTriggers = project.queriesHitTriggers;
     fixedDeltaTime = e.settings().fixedDeltaTime;
     configuration = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
@@ -101,6 +105,7 @@ PhysicsImpl::PhysicsImpl(Engine& e) : engine(e) {
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     gCompoundChildShapePairCallback = &ChildShapesCollide;
     gCompoundCompoundChildShapePairCallback = &ChildShapesCollide;
+    gContactAddedCallback = &CombineSurfaces;
 }
 
 PhysicsImpl::~PhysicsImpl() {
@@ -115,6 +120,7 @@ PhysicsImpl::~PhysicsImpl() {
     world.reset();
     gCompoundChildShapePairCallback = nullptr;
     gCompoundCompoundChildShapePairCallback = nullptr;
+    gContactAddedCallback = nullptr;
 }
 
 // ---- Membership --------------------------------------------------------------------------------------
@@ -440,6 +446,7 @@ void PhysicsImpl::BuildObject(ColliderProxy* c) {
     obj->setCollisionShape(c->shape.get());
     obj->setUserPointer(static_cast<SimObject*>(c));
     int flags = c->owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (c->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     obj->setCollisionFlags(flags);
     obj->setWorldTransform(ColliderPose(c));
@@ -506,7 +513,7 @@ void PhysicsImpl::RebuildBody(BodyProxy* b) {
     int flags = body->getCollisionFlags() &
                 ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (b->kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-    body->setCollisionFlags(flags);
+    body->setCollisionFlags(flags | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     body->setDamping(0.0f, 0.0f);
     body->setSleepingThresholds(0.0f, 0.0f);
     btTransform world0 = pose * b->comOffset;
@@ -822,6 +829,8 @@ void PhysicsImpl::Step(float dt) {
 // ---- PhysicsWorld ------------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : _impl(std::make_unique<PhysicsImpl>(engine)) {
+    // Particle systems with collision on test every move against this world.
+    engine.Module<ParticleSystems>().SetCollisionQuery(&ParticleSegmentCast);
     engine.AddPhaseHandler(FramePhase::PhysicsStep,
                            [this] { _impl->Step(_impl->engine.time().fixedDeltaTime); });
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/CallbackQueue.h"
 #include "engine/sdk/SdkLog.h"
+#include "engine/sdk/WorkerCallbacks.h"
 
 namespace engine {
 
@@ -66,9 +67,16 @@ void AnalyticsSdk::LogEvent(const std::string& name, std::vector<AnalyticsParame
 void AnalyticsSdk::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
     SdkLog::Get().Record(kSdk, "CheckAndFixDependenciesAsync");
     DependencyStatus status = settings.dependencyStatus;
-    CallbackQueue::Current().After(settings.dependencyCheckLatency, [done = std::move(done), status] {
+    auto deliver = [done = std::move(done), status] {
         if (done) done(status);
-    });
+    };
+    if (settings.dependencyCheckOnWorkerThread) {
+        CallbackQueue::Current().After(settings.dependencyCheckLatency, [deliver = std::move(deliver)]() mutable {
+            WorkerCallbacks::Current().Run(std::move(deliver));
+        });
+    } else {
+        CallbackQueue::Current().After(settings.dependencyCheckLatency, std::move(deliver));
+    }
 }
 
 void AnalyticsSdk::SetAnalyticsCollectionEnabled(bool enabled) {

@@ -48,6 +48,9 @@ struct AnalyticsSettings {
     float dependencyCheckLatency = 0.3f;
     /// Collection at start, before anything switches it.
     bool collectionEnabledAtStart = true;
+    /// Run the dependency check's continuation on a thread of its own instead of the main thread, as
+    /// the real SDK may.
+    bool dependencyCheckOnWorkerThread = false;
 };
 
 /// Stand-in for the analytics SDK: named events with ordered parameters, the asynchronous dependency

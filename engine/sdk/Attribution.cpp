@@ -2,6 +2,7 @@
 
 #include "engine/platform/CallbackQueue.h"
 #include "engine/sdk/SdkLog.h"
+#include "engine/sdk/WorkerCallbacks.h"
 
 namespace engine {
 
@@ -34,10 +35,16 @@ void AttributionClient::Connect() {
 void AttributionClient::GetDeeplink(std::function<void(const std::map<std::string, std::string>&)> callback) {
     SdkLog::Get().Record(kSdk, "GetDeeplink");
     const AttributionSettings& s = AttributionSdk::Get().settings;
-    CallbackQueue::Current().After(s.deepLinkLatency,
-                                   [callback = std::move(callback), data = s.deepLinkData] {
-                                       if (callback) callback(data);
-                                   });
+    auto deliver = [callback = std::move(callback), data = s.deepLinkData] {
+        if (callback) callback(data);
+    };
+    if (s.deepLinkOnWorkerThread) {
+        CallbackQueue::Current().After(s.deepLinkLatency, [deliver = std::move(deliver)]() mutable {
+            WorkerCallbacks::Current().Run(std::move(deliver));
+        });
+    } else {
+        CallbackQueue::Current().After(s.deepLinkLatency, std::move(deliver));
+    }
 }
 
 void AttributionClient::SubscribeAdMediationImpressions() {

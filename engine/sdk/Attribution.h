@@ -17,6 +17,8 @@ struct AttributionSettings {
     /// What the deferred deep-link request answers (text keys and values).
     std::map<std::string, std::string> deepLinkData{{"ad_network", "organic"}, {"is_first_session", "true"}};
     float deepLinkLatency = 0.5f;
+    /// Deliver the deep link on a thread of its own instead of the main thread, as the real SDK may.
+    bool deepLinkOnWorkerThread = false;
 };
 
 /// The attribution SDK's instance for one API key.

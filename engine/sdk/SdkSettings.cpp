@@ -20,8 +20,9 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(AdMediationSettings, initLatency
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(HeaderBiddingSettings, bidSucceeds, bidLatency, bidResponse,
                                                 bidError)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(AnalyticsSettings, dependencyStatus, dependencyCheckLatency,
-                                                collectionEnabledAtStart)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(AttributionSettings, deepLinkData, deepLinkLatency)
+                                                collectionEnabledAtStart, dependencyCheckOnWorkerThread)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(AttributionSettings, deepLinkData, deepLinkLatency,
+                                                deepLinkOnWorkerThread)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SocialSettings, initSucceeds, initLatency)
 
 void ApplySdkSettings(const SdkSettings& settings) {

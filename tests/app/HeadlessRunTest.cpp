@@ -78,6 +78,32 @@ TEST_F(HeadlessRunTest, EverySampleMapIsWon) {
     EXPECT_EQ(KVBehaviour::DATAMANAGER->GetLevel(), options.levels + 1);
 }
 
+// Nobody steering or jumping: every sample map still ends, won or lost, well before the give-up time;
+// no wall face holds a runner up forever.
+TEST_F(HeadlessRunTest, AHandsOffRunOfEveryMapEndsWithinAMinute) {
+    ASSERT_TRUE(KVBehaviour::RESOURCESMANAGER);
+    const int maps = static_cast<int>(KVBehaviour::RESOURCESMANAGER->mapOrder.size());
+    ASSERT_GE(maps, 3);
+    for (int m = 0; m < maps; ++m) {
+        SCOPED_TRACE("map " + std::to_string(m));
+        RestartEngine();
+        KVBootstrapper::ExecuteKVManager();
+        SceneManager::LoadScene("Game");
+        ASSERT_TRUE(KVBehaviour::GAME);
+        while (KVBehaviour::DATAMANAGER->GetLevel() < m + 1) KVBehaviour::DATAMANAGER->NextLevel();
+        HeadlessOptions options;
+        options.handsOff = true;
+        options.maxLevelSeconds = 60.0f;
+        std::rewind(out);
+        const std::vector<LevelResult> results = PlayLevels(engine(), options, out);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].level, m + 1);
+        EXPECT_TRUE(results[0].result == Game::States::Win || results[0].result == Game::States::Lose)
+            << Output();
+        EXPECT_LT(results[0].time, 60.0f);
+    }
+}
+
 // With mistakes the autopilot loses levels and leaves the lose screen as a player would: a revive while an
 // advert is ready (the first adverts of the run fail to load, so early on there is none) and a retry
 // otherwise; every level is won in the end.

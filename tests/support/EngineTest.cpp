@@ -26,6 +26,7 @@ engine::EngineSettings EngineTest::MakeSettings() {
     engine::EngineSettings s;
     s.dataDir = _dataDir;
     s.randomSeed = 1234;
+    s.projectSettingsFile = std::filesystem::path(KV_ASSETS_DIR) / "ProjectSettings.json";
     return s;
 }
 

@@ -16,7 +16,8 @@ protected:
     EngineTest();
     ~EngineTest() override;
 
-    /// Settings used for the engine; override `MakeSettings` to change them before it is created.
+    /// Settings used for the engine (the project's own settings file among them); override `MakeSettings`
+    /// to change them before it is created.
     virtual engine::EngineSettings MakeSettings();
     void SetUp() override;
     void TearDown() override;

@@ -47,6 +47,11 @@ struct SimObject {
     Kind kind;
 };
 
+/// Bullet's contact-added hook: friction and bounciness of a new contact from the two colliders'
+/// materials.
+bool CombineSurfaces(btManifoldPoint& point, const btCollisionObjectWrapper* side0, int part0, int index0,
+                     const btCollisionObjectWrapper* side1, int part1, int index1);
+
 inline SimObject* SimOf(const btCollisionObject* obj) {
     return static_cast<SimObject*>(obj->getUserPointer());
 }

@@ -92,8 +92,32 @@ const BadCase kBadCases[] = {
     {"UnknownObjectMember",
      R"({"children": [{"name": "Leg", "colour": 1}]})",
      {"object '@/Leg'", "field 'colour'", "unknown member"}},
+    {"UnknownLayer", R"({"children": [{"name": "Leg", "layer": "Nowhere"}]})",
+     {"object '@/Leg'", "field 'layer'", "unknown layer 'Nowhere'"}},
+    {"UnknownLayerInAMask",
+     R"({"components": [{"type": "AtMover", "fields": {"targets": ["Player", "Nowhere"]}}]})",
+     {"field 'targets'", "unknown layer 'Nowhere'"}},
+    {"MaskOfOtherThanNames",
+     R"({"components": [{"type": "AtMover", "fields": {"targets": ["Player", 9]}}]})",
+     {"field 'targets'", "expected a layer name"}},
     {"DataAssetAsComponent", R"({"components": [{"type": "AtConfig"}]})", {"'AtConfig' is not a component"}},
 };
+
+// The game's layers by name, on objects and in masks, as the level data writes them.
+TEST_F(SceneFilesTest, LayersAndMasksByName) {
+    WriteResource("Dead.json", R"({"object": {"layer": "IgnoreThemself&Player", "components": [
+        {"type": "AtMover", "fields": {"targets": ["Player", "Samurai", "Default"]}}]}})");
+    WriteResource("Bits.json", R"({"object": {"layer": 9, "components": [
+        {"type": "AtMover", "fields": {"targets": 768}}]}})");
+    GameObject* dead = Resources::Load<GameObject>("Dead");
+    GameObject* bits = Resources::Load<GameObject>("Bits");
+    ASSERT_TRUE(dead && bits);
+    EXPECT_EQ(dead->layer(), 10);
+    EXPECT_EQ(dead->GetComponent<AtMover>()->targets.value, (1 << 8) | (1 << 9) | 1);
+    EXPECT_EQ(bits->layer(), LayerMask::NameToLayer("Samurai"));
+    EXPECT_EQ(bits->GetComponent<AtMover>()->targets, LayerMask::GetMask({"Player", "Samurai"}));
+    EXPECT_EQ(logs().Count(LogLevel::Error), 0);
+}
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))

@@ -36,6 +36,7 @@ void AtMover::Fields(engine::FieldVisitor& f) {
     f("bodies", bodies);
     f("config", config);
     f("prefab", prefab);
+    f("targets", targets);
 }
 
 }  // namespace attest

@@ -73,6 +73,7 @@ public:
     std::vector<engine::Ref<AtBody>> bodies;
     engine::Ref<AtConfig> config;
     engine::Ref<engine::GameObject> prefab;
+    engine::LayerMask targets;
 
     // Run-time.
     int hits = 0;

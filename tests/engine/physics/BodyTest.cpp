@@ -19,7 +19,15 @@ using namespace kvtest;
 
 namespace {
 
-class PhysicsBodyTest : public EngineTest {};
+// The engine's own defaults (the host's gravity), not the game's project settings.
+class PhysicsBodyTest : public EngineTest {
+protected:
+    EngineSettings MakeSettings() override {
+        EngineSettings s = EngineTest::MakeSettings();
+        s.projectSettingsFile.clear();
+        return s;
+    }
+};
 
 Rigidbody* BodyOf(GameObject* go) {
     return go->GetComponent<Rigidbody>();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -329,6 +330,44 @@ TEST_F(PhysicsEventTest, IgnoredLayersPassThroughEachOther) {
     Seconds(1.0f);
     EXPECT_LT(crate->transform()->position().y, -1.0f);
     EXPECT_EQ(c->collisionEnter, 0);
+}
+
+// Layers that the project's matrix keeps apart fall through each other but stay visible to queries.
+TEST_F(PhysicsEventTest, LayersApartInTheProjectMatrixPassThroughYetQueriesSeeThem) {
+    const struct {
+        const char* faller;
+        const char* ground;
+        bool passes;
+    } cases[] = {
+        {"Player", "Mount", true},
+        {"Mount", "Player", true},
+        {"IgnoreThemself&Player", "Samurai", true},
+        {"IgnoreThemself&Player", "Player", true},
+        {"IgnoreThemself&Player", "Default", false},
+        {"Player", "Samurai", false},
+    };
+    float x = 0.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.faller) + " on " + c.ground);
+        GameObject* ground = MakeBox("ground", {x, -0.5f, 0}, {2, 1, 2});
+        ground->SetLayer(LayerMask::NameToLayer(c.ground));
+        GameObject* faller = MakeBox("faller", {x, 1, 0}, {1, 1, 1}, BodyKind::Dynamic);
+        faller->SetLayer(LayerMask::NameToLayer(c.faller));
+        ContactRecorder* r = Record(faller);
+        Seconds(1.0f);
+        EXPECT_EQ(faller->transform()->position().y < -1.0f, c.passes);
+        EXPECT_EQ(r->collisionEnter == 0, c.passes);
+
+        RaycastHit hit;
+        const int mask = LayerMask::GetMask({c.ground});
+        EXPECT_TRUE(Physics::Raycast({x, 5, 0}, {0, -1, 0}, hit, 10.0f, mask));
+        EXPECT_EQ(hit.collider, ground->GetComponent<Collider>());
+        const std::vector<Collider*> near = Physics::OverlapSphere({x, -0.5f, 0}, 0.2f, mask);
+        ASSERT_EQ(near.size(), 1u);
+        EXPECT_EQ(near[0], ground->GetComponent<Collider>());
+        Object::DestroyImmediate(faller);
+        x += 10.0f;
+    }
 }
 
 }  // namespace

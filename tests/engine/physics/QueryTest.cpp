@@ -114,6 +114,23 @@ TEST_F(PhysicsQueryTest, MeshColliderTakesItsSharedMesh) {
     EXPECT_FALSE(Physics::Raycast({0, 0, 10}, {0, 0, 1}, hit));
 }
 
+// A sweep that starts inside a closed mesh reports nothing, as for the other shapes, whichever face it
+// leaves through; one from outside still meets the mesh.
+TEST_F(PhysicsQueryTest, SphereCastStartingInsideAMeshReportsNothing) {
+    std::unique_ptr<Mesh> cube = Mesh::CreateBox({4, 4, 4});
+    GameObject* go = GameObject::Create("block");
+    go->transform()->SetPosition({0, 0, 10});
+    go->AddComponent<MeshCollider>()->SetSharedMesh(cube.get());
+    const glm::vec3 directions[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0, -1, 0}, {0.3f, 0.8f, -0.5f}};
+    RaycastHit hit;
+    for (const glm::vec3& d : directions) {
+        EXPECT_FALSE(Physics::SphereCast({0.2f, 0.1f, 10.3f}, 0.5f, d, hit, 20.0f)) << d.x << " " << d.y << " " << d.z;
+        EXPECT_FALSE(Physics::SphereCast({0, 0, 10}, 1.95f, d, hit, 20.0f)) << "grazing its faces from inside";
+    }
+    ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit, 20.0f));
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+}
+
 TEST_F(PhysicsQueryTest, RaycastAllReportsEveryColliderOnceNearestFirst) {
     MakeBox("b", {0, 0, 6}, {1, 1, 1});
     MakeBox("a", {0, 0, 3}, {1, 1, 1});

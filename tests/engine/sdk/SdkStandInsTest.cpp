@@ -1,4 +1,6 @@
+#include <atomic>
 #include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "engine/sdk/SdkLog.h"
 #include "engine/sdk/SdkSettings.h"
 #include "engine/sdk/Social.h"
+#include "engine/sdk/WorkerCallbacks.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -121,6 +124,41 @@ TEST_F(SdkStandInsTest, AttributionDeepLinkEventsOptOutAndRevenue) {
     EXPECT_EQ(SdkLog::Get().Count("Attribution", "SendEvent"), 3);
 }
 
+// With the worker-thread settings on, the two callbacks that a real SDK may deliver off the main thread
+// come from a thread of their own, once their time has come; the others stay on the main thread.
+TEST_F(SdkStandInsTest, DeepLinkAndDependencyCheckCanArriveOnAWorkerThread) {
+    const struct {
+        bool onWorker;
+    } cases[] = {{true}, {false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.onWorker ? "worker thread" : "main thread");
+        RestartEngine();
+        AttributionSdk::Get().settings.deepLinkOnWorkerThread = c.onWorker;
+        AnalyticsSdk::Get().settings.dependencyCheckOnWorkerThread = c.onWorker;
+        const std::thread::id mainThread = std::this_thread::get_id();
+        std::atomic<int> calls{0};
+        std::thread::id deepLinkThread, dependencyThread;
+        AttributionSdk::Get().GetInstance("KEY")->GetDeeplink([&](const std::map<std::string, std::string>& d) {
+            deepLinkThread = std::this_thread::get_id();
+            EXPECT_EQ(d.at("ad_network"), "organic");
+            ++calls;
+        });
+        AnalyticsSdk::Get().CheckAndFixDependenciesAsync([&](DependencyStatus status) {
+            dependencyThread = std::this_thread::get_id();
+            EXPECT_EQ(status, DependencyStatus::Available);
+            ++calls;
+        });
+        Seconds(0.2f);
+        WorkerCallbacks::Current().Join();
+        EXPECT_EQ(calls, 0) << "not before their latency";
+        Seconds(0.4f);
+        WorkerCallbacks::Current().Join();
+        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(deepLinkThread != mainThread, c.onWorker);
+        EXPECT_EQ(dependencyThread != mainThread, c.onWorker);
+    }
+}
+
 TEST_F(SdkStandInsTest, SocialInitialisesLaterAndReportsHiding) {
     auto& s = SocialSdk::Get();
     std::vector<std::string> got;
@@ -165,7 +203,8 @@ TEST_F(SdkStandInsTest, SettingsRecordFromJson) {
     auto json = nlohmann::json::parse(R"({
         "adMediation": {"fill": false, "revenues": [0.1, 0.2], "loadError": {"code": 3, "message": "x"},
                         "consentGeography": 1},
-        "attribution": {"deepLinkData": {"site_id": "s"}},
+        "attribution": {"deepLinkData": {"site_id": "s"}, "deepLinkOnWorkerThread": true},
+        "analytics": {"dependencyCheckOnWorkerThread": true},
         "hapticsSupported": false})");
     ASSERT_TRUE(SdkSettingsFromJson(json, s, error)) << error;
     EXPECT_FALSE(s.adMediation.fill);
@@ -174,6 +213,8 @@ TEST_F(SdkStandInsTest, SettingsRecordFromJson) {
     EXPECT_EQ(s.adMediation.consentGeography, ConsentGeography::Gdpr);
     EXPECT_FLOAT_EQ(s.adMediation.loadLatency, AdMediationSettings{}.loadLatency);
     EXPECT_EQ(s.attribution.deepLinkData.at("site_id"), "s");
+    EXPECT_TRUE(s.attribution.deepLinkOnWorkerThread);
+    EXPECT_TRUE(s.analytics.dependencyCheckOnWorkerThread);
     EXPECT_FALSE(s.hapticsSupported);
 
     for (const char* bad :

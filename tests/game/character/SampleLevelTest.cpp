@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/assets/Instantiate.h"
@@ -8,6 +11,8 @@
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
 #include "game/maps/Map.h"
+#include "game/maps/ResourcesManager.h"
+#include "game/progress/DataManager.h"
 #include "game/player/Player.h"
 #include "services/KVBootstrapper.h"
 #include "support/EngineTest.h"
@@ -60,6 +65,52 @@ TEST_F(SampleLevelTest, FallingIntoTheGapLosesTheLevel) {
     EXPECT_FALSE(c->isAlive());
     EXPECT_LT(c->transform()->position().y, -5.0f) << "it fell into the gap";
     EXPECT_GT(c->transform()->position().z, 60.0f);
+}
+
+// A runner that fell short of a roof meets its bare wall face: nothing holds it there, it slides down
+// into the pit below the course and the level is lost. Every roof face that a runner can reach, on every
+// sample map.
+TEST_F(SampleLevelTest, ARunnerAgainstARoofFaceSlidesDownAndLoses) {
+    // A fresh game on `level` (the saved level picks the map).
+    auto load = [this](int level) {
+        RestartEngine();
+        KVBootstrapper::ExecuteKVManager();
+        SceneManager::LoadScene("Game");
+        while (KVBehaviour::DATAMANAGER->GetLevel() < level) KVBehaviour::DATAMANAGER->NextLevel();
+        Frame();
+        return KVBehaviour::GAME->map.get();
+    };
+    load(1);
+    const int levels = static_cast<int>(KVBehaviour::RESOURCESMANAGER->mapOrder.size());
+    ASSERT_GE(levels, 3);
+    int faces = 0;
+    for (int level = 1; level <= levels; ++level) {
+        const int roofs = load(level)->tRoofs->childCount();
+        for (int i = 0; i < roofs; ++i) {
+            Map* map = load(level);
+            Transform* roof = map->tRoofs->GetChild(i);
+            const glm::vec3 centre = roof->position(), size = roof->localScale();
+            const float face = centre.z - size.z / 2.0f, top = centre.y + size.y / 2.0f;
+            const std::string& name = roof->gameObject()->name();
+            if (name.rfind("Ramp", 0) == 0 || face < 0.0f) continue;
+            SCOPED_TRACE(map->gameObject()->name() + "/" + name);
+            ++faces;
+            Character* c = SpawnAtStart();
+            c->transform()->SetPosition({0.0f, top - 2.0f, face - 0.55f});
+            Game* game = KVBehaviour::GAME.get();
+            game->SetState(Game::States::Playing);
+            float highest = c->transform()->position().y;
+            for (int f = 0; f < 250 && game->state() == Game::States::Playing; ++f) {
+                Frame();
+                highest = std::max(highest, c->transform()->position().y);
+            }
+            EXPECT_EQ(game->state(), Game::States::Lose);
+            EXPECT_FALSE(c->isAlive());
+            EXPECT_LT(c->transform()->position().y, top - 5.0f) << "it slid down the face into the pit";
+            EXPECT_LT(highest, top - 1.9f) << "nothing held it up or lifted it";
+        }
+    }
+    EXPECT_GE(faces, 3);
 }
 
 }  // namespace

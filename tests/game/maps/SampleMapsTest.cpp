@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,41 @@ TEST_F(SampleMapsTest, TheEasierFormBridgesTheGaps) {
     }
 }
 
+// The longest stretch without ground under x = 0, from the first checkpoint to the finish.
+float LongestGap(Map* map) {
+    const float from = map->_checkpointContainer->GetChild(0)->position().z;
+    const float to = map->GetComponentInChildren<FinishLine>()->transform()->position().z;
+    float longest = 0.0f, start = from;
+    bool inGap = false;
+    for (float z = from; z <= to; z += 0.5f) {
+        const bool ground = Physics::Raycast(glm::vec3(0.0f, 30.0f, z), glm::vec3(0.0f, -1.0f, 0.0f), 60.0f);
+        if (!ground && !inGap) start = z;
+        if (ground && inGap) longest = std::max(longest, z - start);
+        inGap = !ground;
+    }
+    return longest;
+}
+
+// The project's gravity spaces the courses: a tap jump (17 units/s up) at the base run speed carries
+// about 28 units and lasts about 1.1 s, and every gap is well inside that.
+TEST_F(SampleMapsTest, EveryGapIsShorterThanATapJumpCarries) {
+    const float gravity = -Physics::gravity().y;
+    EXPECT_NEAR(gravity, 30.0f, 1e-3f);
+    const float airTime = 2.0f * 17.0f / gravity;
+    EXPECT_NEAR(airTime, 1.13f, 0.01f);
+    EXPECT_NEAR(17.0f * 17.0f / (2.0f * gravity), 4.8f, 0.1f) << "the height of the jump";
+    const float carry = airTime * 25.0f;
+    for (Map* original : Resources::LoadAll<Map>("Maps")) {
+        SCOPED_TRACE(original->gameObject()->name());
+        Map* map = PlaceAlone(original);
+        Frame();
+        const float gap = LongestGap(map);
+        EXPECT_GT(gap, 0.0f);
+        EXPECT_LT(gap, 0.75f * carry);
+        Object::DestroyImmediate(map->gameObject());
+    }
+}
+
 struct HeightCase {
     const char* map;
     float x;
@@ -89,7 +125,7 @@ TEST_P(SampleMapHeightTest, GroundHeight) {
 
 INSTANTIATE_TEST_SUITE_P(
     Courses, SampleMapHeightTest,
-    ::testing::Values(HeightCase{"Map0", 0.0f, 10.0f, 0.0f}, HeightCase{"Map0", 2.0f, 100.0f, 1.0f},
+    ::testing::Values(HeightCase{"Map0", 0.0f, 10.0f, 0.0f}, HeightCase{"Map0", 2.0f, 89.0f, 1.0f},
                       HeightCase{"Map1", 0.0f, 50.0f, 2.5f}, HeightCase{"Map1", 0.0f, 80.0f, 5.0f},
                       HeightCase{"Map1", 0.0f, 107.5f, 3.0f}, HeightCase{"Map1", 0.0f, 150.0f, 1.0f},
                       HeightCase{"Map2", -2.0f, 30.0f, 3.0f}, HeightCase{"Map2", 2.0f, 30.0f, 0.0f}),
