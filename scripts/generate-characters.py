@@ -11,19 +11,26 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", 
 
 # nickname, id, isMan, voice pitch, run speed, skin colours (cloth, mask, belt) per skin
 CHARACTERS = [
-    {"nickname": "Ninja", "id": 0, "abilities": ["Dash", "ThrowShuriken"], "isMan": True, "pitch": 1.0, "runSpeed": 25.0, "skinTone": [0.93, 0.76, 0.6, 1],
+    {"nickname": "Ninja", "id": 0, "isMan": True, "pitch": 1.0, "runSpeed": 25.0, "skinTone": [0.93, 0.76, 0.6, 1],
      "skins": [
          ([0.1, 0.1, 0.12, 1], [0.15, 0.15, 0.18, 1], [0.8, 0.1, 0.1, 1]),
          ([0.1, 0.2, 0.5, 1], [0.1, 0.15, 0.4, 1], [0.9, 0.8, 0.2, 1]),
          ([0.9, 0.9, 0.9, 1], [0.85, 0.85, 0.85, 1], [0.2, 0.2, 0.2, 1]),
      ]},
-    {"nickname": "Kunoichi", "id": 1, "abilities": ["SpeedBoost", "Shield"], "isMan": False, "pitch": 1.2, "runSpeed": 25.0, "skinTone": [0.96, 0.8, 0.68, 1],
+    {"nickname": "Kunoichi", "id": 1, "isMan": False, "pitch": 1.2, "runSpeed": 25.0, "skinTone": [0.96, 0.8, 0.68, 1],
      "skins": [
          ([0.55, 0.05, 0.15, 1], [0.4, 0.05, 0.1, 1], [0.1, 0.1, 0.1, 1]),
          ([0.3, 0.1, 0.45, 1], [0.25, 0.08, 0.35, 1], [0.9, 0.9, 0.9, 1]),
          ([0.1, 0.4, 0.2, 1], [0.08, 0.3, 0.15, 1], [0.9, 0.6, 0.1, 1]),
      ]},
 ]
+
+# The two abilities of each character, by nickname (assets under Abilities/). The weapons bring the strikes
+# and the throws; the characters bring every other kind between them.
+ABILITIES = {
+    "Ninja": ["Dash", "Jump"],
+    "Kunoichi": ["SpeedBoost", "Shield"],
+}
 
 CONTROLLER = "Animators/Character"
 
@@ -119,6 +126,7 @@ def bone(name, position, radius, height, direction=1, children=()):
 
 def character(c):
     name = c["nickname"]
+    abilities = ABILITIES[name]
     skin_tone = material(f"Materials/{name}/SkinTone", c["skinTone"])
     skins = []
     for i, (cloth, mask, belt) in enumerate(c["skins"]):
@@ -171,8 +179,8 @@ def character(c):
             {"type": "SphereCollider", "fields": {"center": [0, 0.5, 0], "radius": 0.5,
                                                   "material": {"asset": "PhysicMaterials/Frictionless"}}},
             {"type": "Animator", "fields": {"controller": {"asset": CONTROLLER}}},
-            {"type": "AbilityHolder", "fields": {"ability": {"asset": "Abilities/" + c["abilities"][0]}}},
-            {"type": "AbilityHolder", "fields": {"ability": {"asset": "Abilities/" + c["abilities"][1]}}},
+            {"type": "AbilityHolder", "fields": {"ability": {"asset": "Abilities/" + abilities[0]}}},
+            {"type": "AbilityHolder", "fields": {"ability": {"asset": "Abilities/" + abilities[1]}}},
             {"type": "Character", "fields": {
                 "itemFirstHit": None, "fractures": None, "baseHps": 1.0,
                 "_primaryAbility": {"ref": "#AbilityHolder:0"}, "_secondaryAbility": {"ref": "#AbilityHolder:1"},
