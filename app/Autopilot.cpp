@@ -59,7 +59,8 @@ constexpr float kLeapWindUp = 0.35f;
 constexpr float kLeapUp = 40.0f;
 constexpr float kLeapSlamDelay = 1.0f;
 constexpr float kLeapSlamSpeed = 15.0f;
-// Seconds of run after a dash or a leap lands that must be free of gaps and obstacles.
+// Seconds of run after a dash or a leap lands that must be on ground, and free of obstacles.
+constexpr float kLandingGroundSeconds = 0.3f;
 constexpr float kLandingRoomSeconds = 0.8f;
 // How long after a late jump the fall it causes may last.
 constexpr float kMistakeSeconds = 3.0f;
@@ -165,8 +166,7 @@ bool Autopilot::Wants(const AnAbilitySO& ability, const Situation& s) const {
         // Taken when the wind-up ends at the edge, and only when the flight comes down on a roof.
         const float base = s.character->speedBase;
         const float windUp = kLeapWindUp * base * leap->speedMultiplier;
-        if (!s.grounded || !GroundAt(feet + s.forward * 2.0f) || GroundAt(feet + s.forward * windUp))
-            return false;
+        if (!s.grounded || GapAt(feet + s.forward * 2.0f) || !GapAt(feet + s.forward * windUp)) return false;
         const float g = std::max(1.0f, -Physics::gravity().y);
         const float top = kLeapUp * kLeapSlamDelay - 0.5f * g * kLeapSlamDelay * kLeapSlamDelay;
         const float fall = (-kLeapSlamSpeed + std::sqrt(kLeapSlamSpeed * kLeapSlamSpeed + 2.0f * g * top)) / g;
@@ -196,26 +196,33 @@ Autopilot::Situation Autopilot::Look(Character* character, const glm::vec3& feet
     s.speed = speed;
     s.grounded = Grounded(feet);
     const bool groundBelow = LandsOn(feet, feet.y + 0.5f);
-    s.overGap = (s.grounded && gapAhead) || (!s.grounded && !groundBelow);
+    // In the air only once the flight comes down: a jump or a leap on its way up still carries.
     const float vy = character->rb ? character->rb->velocity().y : 0.0f;
-    s.fallingIntoGap = !s.grounded && vy < 0.0f && !groundBelow && !LandsOn(feet + forward * speed * 0.5f, feet.y);
+    const bool descending = !s.grounded && vy < 0.0f;
+    s.overGap = (s.grounded && gapAhead) || (descending && !groundBelow);
+    s.fallingIntoGap = descending && !groundBelow && !LandsOn(feet + forward * speed * 0.5f, feet.y);
     s.clearStretch = !GapAhead(feet, forward, speed * 2.0f) && !ObstacleAhead(feet, forward, speed * 2.0f);
     s.samuraiAhead = SamuraiAhead(feet, forward);
     return s;
 }
 
 bool Autopilot::LandsOn(const glm::vec3& point, float maxTop) const {
-    RaycastHit hit;
-    if (!Physics::Raycast(point + Vector3::up * 60.0f, -Vector3::up, hit, 120.0f, Physics::DefaultRaycastLayers,
-                          QueryTriggerInteraction::Ignore))
-        return false;
-    return !hit.collider->CompareTag("Obstacle") && hit.point.y <= maxTop;
+    // The first thing met from high above, the character itself aside.
+    const Player* player = KVBehaviour::PLAYER.get();
+    const Transform* self = player && player->character ? player->character->transform() : nullptr;
+    for (const RaycastHit& hit : Physics::RaycastAll(point + Vector3::up * 60.0f, -Vector3::up, 120.0f,
+                                                     Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore)) {
+        if (self && hit.collider->transform()->IsChildOf(self)) continue;
+        return !hit.collider->CompareTag("Obstacle") && hit.point.y <= maxTop;
+    }
+    return false;
 }
 
 bool Autopilot::SafeLanding(const glm::vec3& point, float maxTop, const Situation& s) const {
     // Room to react after the landing: ground on, and nothing to hit for a while.
     const float room = s.speed * kLandingRoomSeconds;
-    if (!LandsOn(point, maxTop) || !LandsOn(point + s.forward * room, maxTop)) return false;
+    if (!LandsOn(point, maxTop) || !LandsOn(point + s.forward * (s.speed * kLandingGroundSeconds), maxTop))
+        return false;
     const glm::vec3 right = glm::cross(Vector3::up, s.forward);
     for (float side : {-kBodyHalfWidth, 0.0f, kBodyHalfWidth}) {
         RaycastHit hit;
@@ -232,9 +239,13 @@ bool Autopilot::SafeLanding(const glm::vec3& point, float maxTop, const Situatio
     return true;
 }
 
-bool Autopilot::GroundAt(const glm::vec3& point) const {
-    return Physics::Raycast(point + Vector3::up * 1.0f, -Vector3::up, 4.0f, Physics::DefaultRaycastLayers,
-                            QueryTriggerInteraction::Ignore);
+bool Autopilot::GapAt(const glm::vec3& feetThere) const {
+    // Ground that rises ahead (a ramp) is no gap; the pit floor far below is.
+    RaycastHit hit;
+    if (!Physics::Raycast(feetThere + Vector3::up * 3.0f, -Vector3::up, hit, 20.0f, Physics::DefaultRaycastLayers,
+                          QueryTriggerInteraction::Ignore))
+        return true;
+    return hit.collider->CompareTag("Obstacle") && hit.point.y < feetThere.y - 2.0f;
 }
 
 float Autopilot::SamuraiAhead(const glm::vec3& feet, const glm::vec3& forward) const {

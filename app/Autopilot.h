@@ -95,7 +95,8 @@ private:
     bool LandsOn(const glm::vec3& point, float maxTop) const;
     /// `LandsOn`, with room after the landing to see what comes.
     bool SafeLanding(const glm::vec3& point, float maxTop, const Situation& s) const;
-    bool GroundAt(const glm::vec3& point) const;
+    /// Whether the course has a gap at `feetThere` (a point at the character's feet height).
+    bool GapAt(const glm::vec3& feetThere) const;
     float SamuraiAhead(const glm::vec3& feet, const glm::vec3& forward) const;
     /// The sideways middle of the ground ahead, in the player's frame; false when there is none.
     bool CourseMiddle(const glm::vec3& feet, const glm::vec3& forward, float& middleX,
