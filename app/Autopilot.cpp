@@ -337,8 +337,8 @@ void Autopilot::WhilePlaying(Character* character) {
     }
     // Hidden by a dash: nothing to do until it is back.
     if (!character->gameObject()->activeInHierarchy()) return;
-    // A mistake is let happen: no ability saves it.
-    const bool makingMistake = now < _noJumpUntil + kMistakeSeconds;
+    // A mistake to come or under way is let happen: no ability saves it.
+    const bool makingMistake = _mistakePending || now < _noJumpUntil + kMistakeSeconds;
     if (!makingMistake && now - _lastAbilityAt > kAbilitySpacing && now - _stateSince > 1.0f &&
         TapAbility(KVBehaviour::GAME.get(), Look(character, feet, forward, speed, gap), now))
         return;  // a dash or a leap takes the place of the jump
