@@ -1,8 +1,14 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "app/Autopilot.h"
 #include "engine/core/Time.h"
+#include "engine/assets/Resources.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "game/abilities/AbilityHolder.h"
+#include "game/enemies/Samurai.h"
+#include "game/maps/Map.h"
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
 #include "game/player/Player.h"
@@ -17,6 +23,39 @@ protected:
     void SetUp() override {
         GameSceneTest::SetUp();
         SpawnSelected();
+    }
+
+    /// Plays the level; for the first use of `holder`'s ability, the distance ahead to the nearest
+    /// living samurai (-1 when it was never used, a large number when none was ahead).
+    float PlayAndWatch(Autopilot& pilot, AbilityHolder* (*holderOf)(Character*)) {
+        float samuraiAhead = -1.0f;
+        for (int i = 0; i < 60 * 60 && game->state() != Game::States::Win && game->state() != Game::States::Lose;
+             ++i) {
+            Frame(kFrame);
+            pilot.Update();
+            Character* character = KVBehaviour::PLAYER->character.get();
+            AbilityHolder* holder = character ? holderOf(character) : nullptr;
+            if (samuraiAhead < 0.0f && holder && holder->abilityState != AbilityHolder::AbilityState::Ready)
+                samuraiAhead = NearestSamuraiAhead(character);
+        }
+        return samuraiAhead;
+    }
+    float NearestSamuraiAhead(const Character* c) const {
+        float nearest = 1e9f;
+        for (const Ref<Samurai>& s : game->map->samurais) {
+            if (!s || !s->isAlive()) continue;
+            const float along = s->transform()->position().z - c->transform()->position().z;
+            if (along > 0.0f) nearest = std::min(nearest, along);
+        }
+        return nearest;
+    }
+
+    /// The game started again at the saved level `level`, whose map has samurai.
+    void StartAtLevel(int level) {
+        PlayerPrefs::SetInt("LEVEL1", level);
+        RestartEngine();
+        Boot();
+        ASSERT_FALSE(game->map->samuraiParent->childCount() == 0) << "the map has samurai";
     }
 
     static constexpr float kFrame = 1.0f / 60.0f;
@@ -38,6 +77,29 @@ TEST_F(AutopilotTest, PlaysALevelFiringAbilitiesThroughTheButtons) {
     EXPECT_GT(pilot.jumpTaps(), 0);
     EXPECT_GT(pilot.abilityTaps(), 0);
     EXPECT_EQ(used, 1) << "a tap on the primary ability's button used it";
+}
+
+TEST_F(AutopilotTest, RaisesTheShieldAsASamuraiComesNear) {
+    StartAtLevel(2);
+    Player* player = KVBehaviour::PLAYER.get();
+    player->CurrentCharacterPrefab = Resources::Load<Character>("Characters/Kunoichi");
+    SpawnSelected();
+    Autopilot pilot(kFrame);
+    const float ahead = PlayAndWatch(pilot, [](Character* c) { return c->SecondaryAbility(); });
+    EXPECT_EQ(game->state(), Game::States::Win);
+    EXPECT_GT(ahead, 0.0f) << "the shield was used";
+    EXPECT_LT(ahead, 25.0f) << "with a samurai just ahead";
+}
+
+TEST_F(AutopilotTest, StrikesWithItsWeaponBeforeASamurai) {
+    StartAtLevel(2);
+    SpawnSelected();
+    KVBehaviour::PLAYER->EquipWeapon(WeaponName::Katana);
+    Autopilot pilot(kFrame);
+    const float ahead = PlayAndWatch(pilot, [](Character* c) { return c->WeaponAbility.get(); });
+    EXPECT_EQ(game->state(), Game::States::Win);
+    EXPECT_GT(ahead, 10.0f) << "the strike lands 15 units ahead";
+    EXPECT_LT(ahead, 35.0f);
 }
 
 }  // namespace
