@@ -1,14 +1,19 @@
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/Autopilot.h"
+#include "app/HeadlessRun.h"
 #include "engine/core/Time.h"
 #include "engine/assets/Resources.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "game/abilities/AbilityHolder.h"
 #include "game/enemies/Samurai.h"
 #include "game/maps/Map.h"
+#include "game/maps/ResourcesManager.h"
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
 #include "game/player/Player.h"
@@ -100,6 +105,34 @@ TEST_F(AutopilotTest, StrikesWithItsWeaponBeforeASamurai) {
     EXPECT_EQ(game->state(), Game::States::Win);
     EXPECT_GT(ahead, 10.0f) << "the strike lands 15 units ahead";
     EXPECT_LT(ahead, 35.0f);
+}
+
+// Each character's abilities are used where they help, and never cost a level.
+TEST_F(AutopilotTest, EveryCharacterWinsEverySampleMap) {
+    std::vector<std::string> nicknames;
+    for (const Character* c : Resources::LoadAll<Character>("Characters")) nicknames.push_back(c->nickname);
+    ASSERT_GE(nicknames.size(), 2u);
+    for (const std::string& nickname : nicknames) {
+        SCOPED_TRACE(nickname);
+        PlayerPrefs::DeleteAll();
+        RestartEngine();
+        Boot();
+        KVBehaviour::PLAYER->CurrentCharacterPrefab = Resources::Load<Character>("Characters/" + nickname);
+        SpawnSelected();
+        HeadlessOptions options;
+        options.levels = static_cast<int>(KVBehaviour::RESOURCESMANAGER->mapOrder.size());
+        std::FILE* out = std::tmpfile();
+        const std::vector<LevelResult> results = PlayLevels(engine(), options, out);
+        std::string text(static_cast<size_t>(std::ftell(out)), '\0');
+        std::rewind(out);
+        text.resize(std::fread(text.data(), 1, text.size(), out));
+        std::fclose(out);
+        ASSERT_EQ(static_cast<int>(results.size()), options.levels) << text;
+        for (const LevelResult& r : results) {
+            EXPECT_EQ(r.result, Game::States::Win) << "level " << r.level;
+            EXPECT_EQ(r.deaths, 0) << "level " << r.level;
+        }
+    }
 }
 
 }  // namespace
