@@ -66,7 +66,7 @@ void DashAbility::SpawnFx(const glm::vec3& position) const {
     if (fxDash) Instantiate(fxDash.get(), position, Quaternion::identity, LevelParent());
 }
 
-void PutBackOnGround(Transform* caster) {
+void DashAbility::PutBackOnGround(Transform* caster) {
     const glm::vec3 position = caster->position();
     const glm::vec3 down = -caster->up();
     RaycastHit below;

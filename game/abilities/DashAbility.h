@@ -22,9 +22,8 @@ public:
 private:
     void EndDash(Character* caster);
     void SpawnFx(const glm::vec3& position) const;
+    /// Puts the hidden caster back on the ground below it: over water covered by something it lands on
+    /// top of that, over open water it stays where it is, and inside an obstacle rising above it it is
+    /// lifted to the top surface under it.
+    static void PutBackOnGround(engine::Transform* caster);
 };
-
-/// Puts a character hidden by a dash back on the ground below it: over water covered by something it
-/// lands on top of that, over open water it stays where it is, and inside an obstacle rising above it
-/// it is lifted to the top surface under it.
-void PutBackOnGround(engine::Transform* caster);
