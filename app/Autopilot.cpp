@@ -171,7 +171,8 @@ bool Autopilot::Wants(const AnAbilitySO& ability, const Situation& s) const {
         if (!s.grounded || GapAt(feet + s.forward * 2.0f) || !GapAt(feet + s.forward * windUp)) return false;
         const float g = std::max(1.0f, -Physics::gravity().y);
         const float top = kLeapUp * kLeapSlamDelay - 0.5f * g * kLeapSlamDelay * kLeapSlamDelay;
-        const float fall = (-kLeapSlamSpeed + std::sqrt(kLeapSlamSpeed * kLeapSlamSpeed + 2.0f * g * top)) / g;
+        const float fall =
+            (-kLeapSlamSpeed + std::sqrt(kLeapSlamSpeed * kLeapSlamSpeed + 2.0f * g * top)) / g;
         const float landing = windUp + (kLeapSlamDelay + fall) * base;
         for (float d : {landing - 4.0f, landing, landing + 4.0f})
             if (!SafeLanding(feet + s.forward * d, feet.y + top, s)) return false;
@@ -212,8 +213,9 @@ bool Autopilot::LandsOn(const glm::vec3& point, float maxTop) const {
     // The first thing met from high above, the character itself aside.
     const Player* player = KVBehaviour::PLAYER.get();
     const Transform* self = player && player->character ? player->character->transform() : nullptr;
-    for (const RaycastHit& hit : Physics::RaycastAll(point + Vector3::up * 60.0f, -Vector3::up, 120.0f,
-                                                     Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore)) {
+    for (const RaycastHit& hit :
+         Physics::RaycastAll(point + Vector3::up * 60.0f, -Vector3::up, 120.0f, Physics::DefaultRaycastLayers,
+                             QueryTriggerInteraction::Ignore)) {
         if (self && hit.collider->transform()->IsChildOf(self)) continue;
         return !hit.collider->CompareTag("Obstacle") && hit.point.y <= maxTop;
     }
@@ -244,8 +246,8 @@ bool Autopilot::SafeLanding(const glm::vec3& point, float maxTop, const Situatio
 bool Autopilot::GapAt(const glm::vec3& feetThere) const {
     // Ground that rises ahead (a ramp) is no gap; the pit floor far below is.
     RaycastHit hit;
-    if (!Physics::Raycast(feetThere + Vector3::up * 3.0f, -Vector3::up, hit, 20.0f, Physics::DefaultRaycastLayers,
-                          QueryTriggerInteraction::Ignore))
+    if (!Physics::Raycast(feetThere + Vector3::up * 3.0f, -Vector3::up, hit, 20.0f,
+                          Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore))
         return true;
     return hit.collider->CompareTag("Obstacle") && hit.point.y < feetThere.y - 2.0f;
 }
@@ -259,7 +261,8 @@ float Autopilot::SamuraiAhead(const glm::vec3& feet, const glm::vec3& forward) c
         if (!samurai || !samurai->isAlive() || !samurai->gameObject()->activeInHierarchy()) continue;
         const glm::vec3 to = samurai->transform()->position() - feet;
         const float along = glm::dot(to, forward);
-        if (along > 0.0f && std::fabs(glm::dot(to, right)) < kSamuraiLaneWidth) nearest = std::min(nearest, along);
+        if (along > 0.0f && std::fabs(glm::dot(to, right)) < kSamuraiLaneWidth)
+            nearest = std::min(nearest, along);
     }
     return nearest;
 }

@@ -67,6 +67,7 @@ void CloneAbility::OnEnterCooldown() {
 
 void CloneAbility::SpawnFx(const glm::vec3& position) const {
     if (!fxOnCloneSpawned) return;
-    if (ParticleSystem* fx = Instantiate(fxOnCloneSpawned.get(), position, Quaternion::identity, LevelParent()))
+    if (ParticleSystem* fx =
+            Instantiate(fxOnCloneSpawned.get(), position, Quaternion::identity, LevelParent()))
         Object::Destroy(fx->gameObject(), kFxLife);
 }

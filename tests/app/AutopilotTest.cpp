@@ -7,15 +7,15 @@
 
 #include "app/Autopilot.h"
 #include "app/HeadlessRun.h"
-#include "engine/core/Time.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/Time.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "game/abilities/AbilityHolder.h"
+#include "game/character/Character.h"
 #include "game/enemies/Samurai.h"
+#include "game/flow/Game.h"
 #include "game/maps/Map.h"
 #include "game/maps/ResourcesManager.h"
-#include "game/character/Character.h"
-#include "game/flow/Game.h"
 #include "game/player/Player.h"
 #include "support/GameSceneTest.h"
 
@@ -34,8 +34,8 @@ protected:
     /// living samurai (-1 when it was never used, a large number when none was ahead).
     float PlayAndWatch(Autopilot& pilot, AbilityHolder* (*holderOf)(Character*)) {
         float samuraiAhead = -1.0f;
-        for (int i = 0; i < 60 * 60 && game->state() != Game::States::Win && game->state() != Game::States::Lose;
-             ++i) {
+        for (int i = 0;
+             i < 60 * 60 && game->state() != Game::States::Win && game->state() != Game::States::Lose; ++i) {
             Frame(kFrame);
             pilot.Update();
             Character* character = KVBehaviour::PLAYER->character.get();

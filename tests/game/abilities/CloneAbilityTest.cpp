@@ -62,7 +62,8 @@ TEST_F(CloneAbilityTest, ClonesStandAroundAndAboveTheCasterAndRunFaster) {
         EXPECT_LE(glm::distance(p, at), 15.0f + 1e-3f);
         EXPECT_EQ(clone->transform()->parent(), MapTransform());
         const float dot = std::fabs(glm::dot(clone->transform()->rotation(), c->transform()->rotation()));
-        EXPECT_LE(glm::degrees(2.0f * std::acos(std::min(1.0f, dot))), 10.0f + 1e-2f) << "turned by 10 degrees at most";
+        EXPECT_LE(glm::degrees(2.0f * std::acos(std::min(1.0f, dot))), 10.0f + 1e-2f)
+            << "turned by 10 degrees at most";
         EXPECT_FLOAT_EQ(clone->speedBase, 20.0f) << "the caster's speed at the copy";
         EXPECT_FLOAT_EQ(clone->runSpeed, 30.0f);
     }
@@ -74,7 +75,8 @@ TEST_F(CloneAbilityTest, TheCooldownRemovesEveryCloneWithAnEffectEach) {
     Seconds(2.1f);  // the spawn effects are gone
     EXPECT_EQ(Copies("CloneFx"), 0);
     EXPECT_EQ(Clones(), 3);
-    ASSERT_TRUE(FramesUntil([&] { return holder->abilityState == AbilityHolder::AbilityState::InCooldown; }, 200));
+    ASSERT_TRUE(
+        FramesUntil([&] { return holder->abilityState == AbilityHolder::AbilityState::InCooldown; }, 200));
     EXPECT_TRUE(clones->clones().empty());
     EXPECT_EQ(Copies("CloneFx"), 3);
     EXPECT_NEAR(holder->cooldownTimer(), 12.0f, 1e-4f) << "the cooldown starts normally";
@@ -95,7 +97,8 @@ TEST_F(CloneAbilityTest, AKilledCloneLeavesTheListAndTheCooldownRemovesOnlyTheOt
     EXPECT_EQ(Clones(), 2);
     EXPECT_EQ(game->state(), Game::States::Home) << "a clone's death is not the player's";
 
-    ASSERT_TRUE(FramesUntil([&] { return holder->abilityState == AbilityHolder::AbilityState::InCooldown; }, 200));
+    ASSERT_TRUE(
+        FramesUntil([&] { return holder->abilityState == AbilityHolder::AbilityState::InCooldown; }, 200));
     EXPECT_EQ(Copies("CloneFx"), 2) << "one effect per remaining clone";
     Frame();
     EXPECT_EQ(Clones(), 0);

@@ -47,7 +47,8 @@ TEST_F(DeltaPlaneTest, OnTheGroundJumpsAtOnceAndOpensASecondLater) {
     EXPECT_EQ(Copies("GliderSound"), 1);
 
     // The cooldown closes it.
-    ASSERT_TRUE(FramesUntil([&] { return holder->abilityState == AbilityHolder::AbilityState::InCooldown; }, 200));
+    ASSERT_TRUE(
+        FramesUntil([&] { return holder->abilityState == AbilityHolder::AbilityState::InCooldown; }, 200));
     EXPECT_FLOAT_EQ(c->runSpeed, c->speedBase);
     EXPECT_FLOAT_EQ(c->rb->drag(), 0.0f);
 }
@@ -68,7 +69,8 @@ TEST_F(DeltaPlaneTest, ACooldownBeforeTheLateOpeningLeavesTheGliderOpenUntilTheN
     glider->activeTime = 0.5f;
     AbilityHolder* holder = Hold(c, glider);
     holder->UseAbility();
-    ASSERT_TRUE(FramesUntil([&] { return holder->abilityState == AbilityHolder::AbilityState::InCooldown; }, 40));
+    ASSERT_TRUE(
+        FramesUntil([&] { return holder->abilityState == AbilityHolder::AbilityState::InCooldown; }, 40));
     EXPECT_FALSE(Open()) << "the cooldown's restore came first";
     Seconds(0.6f);
     EXPECT_TRUE(Open()) << "then the late opening";

@@ -18,7 +18,8 @@ protected:
     void SetUp() override {
         AbilityTest::SetUp();
         throwing = MakeAbility<ItemsThrow>(0.0f, 6.0f);
-        for (const char* name : {"ItemA", "ItemB", "ItemC"}) throwing->itemsToThrow.emplace_back(Template(name));
+        for (const char* name : {"ItemA", "ItemB", "ItemC"})
+            throwing->itemsToThrow.emplace_back(Template(name));
         throwing->delayStart = 0.2f;
         throwing->delayByItems = 0.3f;
         throwing->animationTrigger = "Throw";
@@ -67,7 +68,8 @@ TEST_F(ItemsThrowTest, TheOffsetDoesNotTurnWithTheCharacterButTheItemFacesItsWay
         Frames(2);
         ASSERT_EQ(Copies("ItemA"), 1);
         const Transform* item = Named("ItemA(Clone)")[0]->transform();
-        EXPECT_LT(glm::distance(item->position(), c->transform()->position() + glm::vec3(1.0f, 1.5f, 2.0f)), 1e-3f);
+        EXPECT_LT(glm::distance(item->position(), c->transform()->position() + glm::vec3(1.0f, 1.5f, 2.0f)),
+                  1e-3f);
         EXPECT_GT(std::fabs(glm::dot(item->rotation(), c->transform()->rotation())), 0.9999f);
         EXPECT_EQ(item->parent(), MapTransform());
         Object::Destroy(c->gameObject());  // ends the rest of the throw with it

@@ -32,7 +32,8 @@ TEST_F(ShieldAbilityTest, MakesInvincibleWithItsEffectUntilTheCooldown) {
                 1e-4f);
     c->TakeDamage(1.0f);
     EXPECT_TRUE(c->isAlive());
-    ASSERT_TRUE(FramesUntil([&] { return holder->abilityState == AbilityHolder::AbilityState::InCooldown; }, 100));
+    ASSERT_TRUE(
+        FramesUntil([&] { return holder->abilityState == AbilityHolder::AbilityState::InCooldown; }, 100));
     Frame();
     EXPECT_EQ(Copies("ShieldFx"), 0);
     EXPECT_FALSE(c->IsInvincible());

@@ -25,7 +25,8 @@ TEST_F(SpeedBoostTest, ThreeSecondsEndAtThreeSecondsWhateverTheHolder) {
     EXPECT_FLOAT_EQ(c->animator->speed, 2.0f);
     EXPECT_EQ(Copies("BoostSound"), 1);
     ASSERT_EQ(Copies("BoostFx"), 1);
-    EXPECT_EQ(Named("BoostFx(Clone)")[0]->transform()->parent(), c->transform()) << "carried by the character";
+    EXPECT_EQ(Named("BoostFx(Clone)")[0]->transform()->parent(), c->transform())
+        << "carried by the character";
 
     holder->activeTimer = 10.0f;  // the holder's active phase now ends much later
     Seconds(2.98f);
@@ -34,7 +35,8 @@ TEST_F(SpeedBoostTest, ThreeSecondsEndAtThreeSecondsWhateverTheHolder) {
     EXPECT_FLOAT_EQ(c->runSpeed, 25.0f);
     EXPECT_FLOAT_EQ(c->animator->speed, 1.0f);
     EXPECT_EQ(Copies("BoostFx"), 1) << "the effect stays until the cooldown";
-    ASSERT_TRUE(FramesUntil([&] { return holder->abilityState == AbilityHolder::AbilityState::InCooldown; }, 400));
+    ASSERT_TRUE(
+        FramesUntil([&] { return holder->abilityState == AbilityHolder::AbilityState::InCooldown; }, 400));
     Frame();
     EXPECT_EQ(Copies("BoostFx"), 0);
 }
