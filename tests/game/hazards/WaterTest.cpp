@@ -1,5 +1,9 @@
+#include <string>
+
 #include <gtest/gtest.h>
 
+#include "engine/assets/Instantiate.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Layers.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
@@ -52,12 +56,19 @@ TEST_F(WaterTest, TheCharacterThatFallsInDies) {
     EXPECT_EQ(killed, 1);
 }
 
-TEST_F(WaterTest, ASamuraiThatFallsInDiesOnce) {
-    Samurai* samurai = Damageable<Samurai>(Dropped("Samurai"), 2.0f);
-    ASSERT_TRUE(FramesUntil([&] { return samuraiDeaths > 0; }, 100));
-    EXPECT_FALSE(samurai->isAlive());
-    Frames(10);
-    EXPECT_EQ(samuraiDeaths, 1);
+TEST_F(WaterTest, ASampleSamuraiThatGetsIntoTheWaterDiesOnce) {
+    for (const char* kind : {"Samurai", "Sumo"}) {
+        SCOPED_TRACE(kind);
+        samuraiDeaths = 0;
+        Samurai* samurai = Instantiate(Resources::Load<Samurai>(std::string("Samurai/") + kind),
+                                       glm::vec3(0.0f, -2.0f, 30.0f), Quaternion::identity);
+        ASSERT_NE(samurai, nullptr);
+        ASSERT_TRUE(samurai->isAlive());
+        ASSERT_TRUE(FramesUntil([&] { return samuraiDeaths > 0; }, 100));
+        EXPECT_FALSE(samurai->isAlive());
+        Frames(10);
+        EXPECT_EQ(samuraiDeaths, 1);
+    }
 }
 
 TEST_F(WaterTest, KillsTheNearestDamageableAboveTheColliderAndItKeepsItsHitPoints) {
