@@ -40,8 +40,8 @@ TEST_F(ShieldAbilityTest, MakesInvincibleWithItsEffectUntilTheCooldown) {
 }
 
 TEST_F(ShieldAbilityTest, DoesNotShortenTheSpawnProtection) {
-    Character* c = Spawn();
-    c->SetInvincible(2.0f, false);  // as the player's spawn gives it
+    Character* c = Spawn("Characters/Ninja", glm::vec3(0.0f), true);  // a frozen spawn: 2 s of protection
+    ASSERT_FLOAT_EQ(c->invincibilityTimer(), 2.0f);
     Hold(c, shield)->UseAbility();
     EXPECT_FLOAT_EQ(c->invincibilityTimer(), 2.0f);
     Seconds(1.5f);
