@@ -30,6 +30,8 @@ CHARACTERS = [
 ABILITIES = {
     "Ninja": ["Dash", "Jump"],
     "Kunoichi": ["SpeedBoost", "Shield"],
+    "Ronin": ["DeltaPlane", "Clone"],
+    "Monk": ["Fly", "Shield"],
 }
 
 CONTROLLER = "Animators/Character"
