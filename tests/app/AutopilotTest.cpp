@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #include "game/maps/Map.h"
 #include "game/maps/ResourcesManager.h"
 #include "game/player/Player.h"
+#include "game/progress/DataManager.h"
+#include "menus/screens/MenuHome.h"
+#include "services/rating/KVRatePopup.h"
 #include "support/GameSceneTest.h"
 
 using namespace engine;
@@ -109,16 +113,18 @@ TEST_F(AutopilotTest, StrikesWithItsWeaponBeforeASamurai) {
 
 // Each character's abilities are used where they help, and never cost a level.
 TEST_F(AutopilotTest, EveryCharacterWinsEverySampleMap) {
-    std::vector<std::string> nicknames;
-    for (const Character* c : Resources::LoadAll<Character>("Characters")) nicknames.push_back(c->nickname);
-    ASSERT_GE(nicknames.size(), 2u);
-    for (const std::string& nickname : nicknames) {
-        SCOPED_TRACE(nickname);
+    const int count = static_cast<int>(Resources::LoadAll<Character>("Characters").size());
+    ASSERT_GE(count, 4);
+    std::set<std::string> played;
+    for (int selected = 0; selected < count; ++selected) {
+        // Chosen on the home screen in an earlier run.
         PlayerPrefs::DeleteAll();
+        KVBehaviour::DATAMANAGER->SetNumCharacter(selected);
         RestartEngine();
         Boot();
-        KVBehaviour::PLAYER->CurrentCharacterPrefab = Resources::Load<Character>("Characters/" + nickname);
-        SpawnSelected();
+        ASSERT_TRUE(KVBehaviour::PLAYER->character);
+        SCOPED_TRACE(KVBehaviour::PLAYER->character->nickname);
+        played.insert(KVBehaviour::PLAYER->character->nickname);
         HeadlessOptions options;
         options.levels = static_cast<int>(KVBehaviour::RESOURCESMANAGER->mapOrder.size());
         std::FILE* out = std::tmpfile();
@@ -133,6 +139,41 @@ TEST_F(AutopilotTest, EveryCharacterWinsEverySampleMap) {
             EXPECT_EQ(r.deaths, 0) << "level " << r.level;
         }
     }
+    EXPECT_EQ(static_cast<int>(played.size()), count) << "each character played";
+}
+
+// From level 6 the rating prompt opens at every Home: put off the first time, five stars the next, then
+// never again; every third Home the next character, the Home after that another colour.
+TEST_F(AutopilotTest, AtHomeItAnswersThePromptAndBrowsesBeforeTappingPlay) {
+    while (KVBehaviour::DATAMANAGER->GetLevel() < 6) KVBehaviour::DATAMANAGER->NextLevel();
+    game->SetState(Game::States::Playing);
+    Autopilot pilot(kFrame);
+    struct Visit {
+        bool prompt;
+        int closed, answered, browsed, skins;
+        const char* character;
+    };
+    const Visit visits[] = {{true, 1, 0, 0, 0, "Ninja"},
+                            {true, 1, 1, 0, 0, "Ninja"},
+                            {false, 1, 1, 1, 0, "Kunoichi"},
+                            {false, 1, 1, 1, 1, "Kunoichi"}};
+    for (const Visit& v : visits) {
+        SCOPED_TRACE(v.character);
+        game->SetState(Game::States::Home);
+        EXPECT_EQ(game->menuHome->ratePopup->gameObject()->activeSelf(), v.prompt);
+        for (int i = 0; i < 60 * 10 && game->state() == Game::States::Home; ++i) {
+            Frame(kFrame);
+            pilot.Update();
+        }
+        ASSERT_EQ(game->state(), Game::States::Playing) << "it tapped play";
+        EXPECT_EQ(pilot.ratePromptsClosed(), v.closed);
+        EXPECT_EQ(pilot.ratePromptsAnswered(), v.answered);
+        EXPECT_EQ(pilot.charactersBrowsed(), v.browsed);
+        EXPECT_EQ(pilot.skinsPicked(), v.skins);
+        EXPECT_EQ(KVBehaviour::PLAYER->character->nickname, v.character);
+    }
+    EXPECT_TRUE(KVRatePopup::GetRatePopupDone());
+    EXPECT_EQ(KVBehaviour::DATAMANAGER->GetNumCharacterSkinSelected("Kunoichi"), 1);
 }
 
 }  // namespace
