@@ -22,10 +22,11 @@ engine::Button* FindScreenButton(engine::Component* screen, const char* name);
 /// picks another skin colour, then taps play; while Playing it drags sideways to steer toward the middle
 /// of the course, taps to jump before gaps and obstacles, taps an ability button where that ability helps
 /// (a dash or a leap over a gap, flaps or the glider when a jump falls short, a shield or an attack before
-/// samurai, a speed boost on a clear stretch), and after a
-/// level it taps next (won), or on the lose screen the revive when an advert is ready and retry otherwise,
-/// when asked to go on. With `mistakeChance` it sometimes jumps too late once in a level.
-/// It reads the world (positions, ray casts ahead) only to decide.
+/// samurai, a speed boost on a clear stretch), and after a level it taps next (won), or on the lose screen
+/// the revive when an advert is ready and retry otherwise, when asked to go on. Every other home screen,
+/// from the first, it opens the weapons screen, claims what is complete (which equips it) and closes it
+/// again. With `mistakeChance` it sometimes jumps too late once in a level. It reads the world (positions,
+/// ray casts ahead) only to decide.
 ///
 /// Call `Update` once after every engine frame; the touches it queues reach the game from the next
 /// frame's input step on. `frameTime` is the frame time the caller will use, to size the drags.
@@ -50,6 +51,8 @@ public:
     int drags() const { return _drags; }
     /// Taps on the in-game ability buttons.
     int abilityTaps() const { return _abilityTaps; }
+    /// Taps on the weapons screen's get buttons.
+    int weaponClaims() const { return _weaponClaims; }
 
     /// Seconds a person looks at the home screen before tapping play.
     static constexpr float HOME_WAIT = 1.0f;
@@ -67,8 +70,12 @@ public:
 
 private:
     enum class Finger { Up, Steering, Tapping };
+    enum class WeaponVisit { Open, Claim, Done };
 
     void AtHome(Game* game);
+    /// Now and then at Home: opens the weapons screen, claims every complete challenge, closes it; one
+    /// tap per call, false when none was due.
+    bool VisitWeapons(Game* game);
     /// One step at Home (a tap on the prompt, an arrow, a skin row or play); false when none was due.
     bool HomeStep(Game* game);
     bool AnswerRatePrompt(Game* game);
@@ -148,6 +155,8 @@ private:
     int _jumpTaps = 0;
     int _drags = 0;
     int _homeVisits = 0;
+    WeaponVisit _weaponVisit = WeaponVisit::Done;
+    int _weaponClaims = 0;
     float _lastHomeTapAt = -10.0f;
     bool _browsed = false;
     bool _skinPicked = false;

@@ -18,8 +18,11 @@
 #include "game/maps/Map.h"
 #include "game/maps/ResourcesManager.h"
 #include "game/player/Player.h"
+#include "game/progress/Achievement.h"
+#include "game/progress/AchievementWatchReward.h"
 #include "game/progress/DataManager.h"
 #include "menus/screens/MenuHome.h"
+#include "menus/screens/MenuWeapon.h"
 #include "services/rating/KVRatePopup.h"
 #include "support/GameSceneTest.h"
 
@@ -104,6 +107,7 @@ TEST_F(AutopilotTest, StrikesWithItsWeaponBeforeASamurai) {
     StartAtLevel(2);
     SpawnSelected();
     KVBehaviour::PLAYER->EquipWeapon(WeaponName::Katana);
+    game->SetState(Game::States::Playing);  // past the home screen, which would equip a weapon of its own
     Autopilot pilot(kFrame);
     const float ahead = PlayAndWatch(pilot, [](Character* c) { return c->WeaponAbility.get(); });
     EXPECT_EQ(game->state(), Game::States::Win);
@@ -140,6 +144,30 @@ TEST_F(AutopilotTest, EveryCharacterWinsEverySampleMap) {
         }
     }
     EXPECT_EQ(static_cast<int>(played.size()), count) << "each character played";
+}
+
+// The first home screen: the weapons screen is opened, every complete challenge claimed (the characters
+// challenge, complete from the start, and the rewarded-advert one) and the screen closed before play.
+TEST_F(AutopilotTest, VisitsTheWeaponsScreenClaimsWhatIsCompleteAndPlays) {
+    MenuWeapon* screen = game->menuHome->menuWeapon.get();
+    ASSERT_TRUE(screen);
+    // The rewarded-advert challenge made complete, as adverts watched from its row would.
+    AchievementWatchReward* reward = nullptr;
+    for (Achievement* a : screen->GetComponentsInChildren<Achievement>(true))
+        if (!reward) reward = dynamic_cast<AchievementWatchReward*>(a);
+    ASSERT_TRUE(reward);
+    for (int i = 0; i < reward->maxScore; ++i) reward->AddPoint();
+    Autopilot pilot(kFrame);
+    for (int i = 0; i < 60 * 10 && game->state() == Game::States::Home; ++i) {
+        Frame(kFrame);
+        pilot.Update();
+    }
+    EXPECT_EQ(game->state(), Game::States::Playing);
+    EXPECT_EQ(pilot.weaponClaims(), 2);
+    EXPECT_EQ(screen->GetWeaponToUnlockCount(), 0);
+    EXPECT_TRUE(reward->IsUnlock());
+    EXPECT_EQ(KVBehaviour::PLAYER->CurrentWeaponName, reward->weaponName);
+    EXPECT_FALSE(screen->gameObject()->activeSelf());
 }
 
 // From level 6 the rating prompt opens at every Home: put off the first time, five stars the next, then
