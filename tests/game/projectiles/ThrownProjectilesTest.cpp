@@ -13,6 +13,7 @@
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/abilities/ItemsThrow.h"
 #include "game/character/Character.h"
 #include "game/enemies/Samurai.h"
 #include "game/maps/Map.h"
@@ -297,5 +298,27 @@ TEST_F(ThrownProjectilesTest, SampleHomingBallBouncesOntoItsTarget) {
     EXPECT_TRUE(FramesUntil([&] { return samurai->hps() < 3.0f; }, 300));
     EXPECT_TRUE(ball);
 }
+
+}  // namespace
+
+namespace {
+
+class SampleThrowTest : public ThrownProjectilesTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SampleThrowTest, ReachesASamuraiAhead) {
+    Ground();
+    Character* runner = Spawn("Characters/Ninja", glm::vec3(0.0f));
+    // Between the line of the knife, which leaves half a unit to the right, and the others'.
+    Samurai* samurai = AddSamurai({0.25f, 0.0f, 20.0f}, true);
+    Frames(5);
+    auto* ability = Resources::Load<ItemsThrow>(std::string("Abilities/") + GetParam());
+    ASSERT_NE(ability, nullptr);
+    ability->UseAbility(runner);
+    EXPECT_TRUE(FramesUntil([&] { return samurai->hps() < 3.0f; }, 200));
+}
+
+INSTANTIATE_TEST_SUITE_P(Throws, SampleThrowTest,
+                         ::testing::Values("ThrowShuriken", "ThrowKnife", "ThrowFan", "ThrowKunai", "ThrowRicochet",
+                                           "ThrowHoming"));
 
 }  // namespace
