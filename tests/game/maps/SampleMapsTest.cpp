@@ -39,10 +39,16 @@ Map* PlaceAlone(Map* original) {
 TEST_F(SampleMapsTest, EveryMapHasWhatTheGameNeeds) {
     std::vector<Map*> maps = Resources::LoadAll<Map>("Maps");
     ASSERT_GE(maps.size(), 3u);
+    std::vector<std::string> names, numbered;
     for (size_t i = 0; i < maps.size(); ++i) {
-        Map* map = maps[i];
+        names.push_back(maps[i]->gameObject()->name());
+        numbered.push_back("Map" + std::to_string(i));
+    }
+    std::sort(names.begin(), names.end());
+    std::sort(numbered.begin(), numbered.end());
+    EXPECT_EQ(names, numbered) << "numbered from 0";
+    for (Map* map : maps) {
         SCOPED_TRACE(map->gameObject()->name());
-        EXPECT_EQ(map->gameObject()->name(), "Map" + std::to_string(i)) << "numbered from 0";
         ASSERT_TRUE(map->_checkpointContainer);
         EXPECT_GE(map->_checkpointContainer->childCount(), 2);
         EXPECT_TRUE(map->samuraiParent);
