@@ -51,8 +51,6 @@ private:
     std::unique_ptr<Autopilot> _autopilot;
     std::FILE* _out;
     engine::ListenerToken _stateToken{};
-    bool _homePending = false;
-    engine::Ref<Character> _beforeHome;
 };
 
 /// Opens the window and plays until it is closed (or the screenshot is written). Returns the exit
