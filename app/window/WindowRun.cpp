@@ -32,20 +32,10 @@ WindowSession::~WindowSession() {
     if (Game* game = KVBehaviour::GAME.get()) game->onStateChange.Remove(_stateToken);
 }
 
-void WindowSession::ClicksOnBareScreens(int clicks) {
-    Game* game = KVBehaviour::GAME.get();
-    if (!game || clicks == 0) return;
-    // Without a play button on the home screen, a click starts the level.
-    if (game->state() == Game::States::Home && !FindScreenButton(game->menuHome.get(), "BPlay"))
-        game->SetState(Game::States::Playing);
-}
-
 bool WindowSession::Step(float dt) {
     const bool open = _window.HandleEvents();
     _engine.Frame(dt);
-    const int clicks = _window.TakeClicks();
     if (_autopilot) _autopilot->Update();
-    else ClicksOnBareScreens(clicks);
     _window.Draw();
     return open && !_engine.quitRequested();
 }

@@ -44,8 +44,6 @@ public:
     static constexpr float AUTOPILOT_FRAME = 1.0f / 60.0f;
 
 private:
-    void ClicksOnBareScreens(int clicks);
-
     engine::Engine& _engine;
     GameWindow& _window;
     std::unique_ptr<Autopilot> _autopilot;
