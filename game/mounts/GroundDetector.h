@@ -38,8 +38,8 @@ protected:
 private:
     bool IsIgnored(const engine::Collider* collider) const;
 
-    float _height = 0.5f;
-    float _radius = 0.5f;
+    float _height = 0.1f;
+    float _radius = 0.3f;
     std::vector<engine::Ref<engine::Collider>> _collidersToIgnore;
     bool _lastFrameGrounded = false;
     bool _grounded = false;

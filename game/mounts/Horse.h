@@ -30,6 +30,7 @@ public:
     bool isRiding() const { return _isRiding; }
     bool isDead() const { return _isDead; }
     float angle() const { return _angle; }
+    float jumpTime() const { return _jumpTime; }
     Character* rider() const { return _character.get(); }
 
     void Awake() override;
