@@ -59,7 +59,8 @@ void HorseAI::UpdateBehaviour() {
 
 void HorseAI::Update() {
     ADamageable::Update();
-    if (!_isRunning || !_agent) return;
+    // Off the navigation mesh there is nowhere to go.
+    if (!_isRunning || !_agent || !_agent->isOnNavMesh()) return;
     if (Character* character = LiveCharacter(PLAYER.get())) _agent->SetDestination(character->transform()->position());
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/Resources.h"
@@ -27,7 +28,7 @@ class MountTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        world.WithHub().WithPlayer().WithPlayerKit().WithData().WithMap(EmptyMapTemplate()).WithCam().Wake();
+        world.WithHub().WithPlayer().WithPlayerKit().WithData().WithMap(MapTemplate()).WithCam().Wake();
         game = world.game;
         player = world.player;
         for (int i = 0; i < 3; ++i) game->menuGame->actionButtons.emplace_back(MakeButton("Action" + std::to_string(i)));
@@ -36,6 +37,8 @@ protected:
         Frame();
         ClearSounds();
     }
+
+    virtual engine::GameObject* MapTemplate() { return EmptyMapTemplate(); }
 
     engine::Button* MakeButton(const std::string& name) {
         engine::GameObject* go = engine::GameObject::Create(name);
