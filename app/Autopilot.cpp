@@ -43,6 +43,8 @@ constexpr float kLaneLookAhead = 30.0f;
 // The character is 1 unit wide; lanes keep a margin on both sides.
 constexpr float kBodyHalfWidth = 0.5f;
 constexpr float kLaneHalfWidth = 1.0f;
+// In the air, obstacles that far below the feet are still in the way of the landing.
+constexpr float kLandingDrop = 1.5f;
 constexpr float kYawTolerance = 2.0f;
 // The pan becomes a tap under 0.5 s and 0.05 of the screen: steering drags are held longer.
 constexpr float kMinDragSeconds = 0.6f;
@@ -243,13 +245,16 @@ float Autopilot::FreeDistance(const glm::vec3& feet, const glm::vec3& forward, f
     const glm::vec3 right = course->right();
     const float x = course->InverseTransformPoint(feet).x;
     float free = kLaneLookAhead;
-    for (float side : {-halfWidth, 0.0f, halfWidth}) {
-        const glm::vec3 origin = feet + right * (laneX - x + side) + Vector3::up * 0.5f;
-        RaycastHit hit;
-        if (Physics::Raycast(origin, forward, hit, kLaneLookAhead, Physics::DefaultRaycastLayers,
-                             QueryTriggerInteraction::Ignore) &&
-            hit.collider->CompareTag("Obstacle"))
-            free = std::min(free, hit.distance);
+    // Knee height, and below the feet for what a jump comes down onto.
+    for (float height : {0.5f, -kLandingDrop}) {
+        for (float side : {-halfWidth, 0.0f, halfWidth}) {
+            const glm::vec3 origin = feet + right * (laneX - x + side) + Vector3::up * height;
+            RaycastHit hit;
+            if (Physics::Raycast(origin, forward, hit, kLaneLookAhead, Physics::DefaultRaycastLayers,
+                                 QueryTriggerInteraction::Ignore) &&
+                hit.collider->CompareTag("Obstacle"))
+                free = std::min(free, hit.distance);
+        }
     }
     return free;
 }
@@ -326,8 +331,10 @@ bool Autopilot::CourseMiddle(const glm::vec3& feet, const glm::vec3& forward, fl
                              float& halfWidth) const {
     RaycastHit hit;
     const glm::vec3 probe = feet + forward * kMiddleLookAhead + Vector3::up * 2.0f;
+    // An obstacle's top (seen from a jump) is no part of the course.
     if (!Physics::Raycast(probe, -Vector3::up, hit, 6.0f, Physics::DefaultRaycastLayers,
-                          QueryTriggerInteraction::Ignore))
+                          QueryTriggerInteraction::Ignore) ||
+        hit.collider->CompareTag("Obstacle"))
         return false;
     const Transform* course = KVBehaviour::PLAYER->transform();
     const Bounds bounds = hit.collider->bounds();

@@ -150,6 +150,8 @@ def character(c):
     doc = {"object": {
         "name": name,
         "tag": "Player",
+        # What the samurai's detectors look for.
+        "layer": "Player",
         "components": [
             {"type": "Rigidbody", "fields": {"mass": 1.0, "constraints": 16 | 64}},
             # The main collider (the first collider on the object): the trigger area that meets the

@@ -12,10 +12,15 @@
 #include <sys/wait.h>
 
 #include "app/HeadlessRun.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/sdk/AdMediation.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "game/core/KVBehaviour.h"
+#include "game/enemies/Bomb.h"
+#include "game/enemies/Samurai.h"
+#include "game/flow/Game.h"
+#include "game/maps/Map.h"
 #include "game/maps/ResourcesManager.h"
 #include "game/progress/DataManager.h"
 #include "services/KVBootstrapper.h"
@@ -76,6 +81,35 @@ TEST_F(HeadlessRunTest, EverySampleMapIsWon) {
     for (const LevelResult& r : results)
         EXPECT_EQ(r.result, Game::States::Win) << "level " << r.level << "\n" << Output();
     EXPECT_EQ(KVBehaviour::DATAMANAGER->GetLevel(), options.levels + 1);
+}
+
+// The samurai of a later level go after the runner, and it gets past them.
+TEST_F(HeadlessRunTest, TheSamuraiOfALaterLevelAreMetAndPassed) {
+    HeadlessOptions options;
+    options.levels = 3;
+    const std::vector<LevelResult> results = PlayLevels(engine(), options, out);
+    ASSERT_EQ(results.size(), 3u) << Output();
+    EXPECT_EQ(results.back().result, Game::States::Win) << Output();
+
+    const Map* map = KVBehaviour::GAME->map.get();
+    ASSERT_TRUE(map && map->samuraiParent);
+    std::string name = map->gameObject()->name();
+    name = name.substr(0, name.find("(Clone)"));
+    const Map* original = Resources::Load<Map>("Maps/" + name);
+    ASSERT_NE(original, nullptr) << name;
+    const auto live = map->samuraiParent->gameObject()->GetComponentsInChildren<Samurai>(true);
+    const auto placed = original->samuraiParent->gameObject()->GetComponentsInChildren<Samurai>(true);
+    ASSERT_EQ(live.size(), placed.size());
+    ASSERT_FALSE(live.empty());
+    int moved = 0;
+    for (size_t i = 0; i < live.size(); ++i) {
+        const glm::vec3 a = live[i]->transform()->position(), b = placed[i]->transform()->position();
+        if (glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z)) > 1.0f) ++moved;
+    }
+    EXPECT_GT(moved, 0) << "a samurai went after the runner";
+    int exploded = 0;
+    for (const Bomb* bomb : map->gameObject()->GetComponentsInChildren<Bomb>(true)) exploded += bomb->hasExploded();
+    EXPECT_GT(exploded, 0) << "a kamikaze ran into the runner";
 }
 
 // Nobody steering or jumping: every sample map still ends, won or lost, well before the give-up time;

@@ -1,0 +1,30 @@
+#include "game/enemies/Bomb.h"
+
+#include "engine/assets/Instantiate.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
+#include "game/camera/Cam.h"
+#include "game/flow/Game.h"
+#include "game/maps/Map.h"
+
+using namespace engine;
+
+namespace {
+const TypeRegistration<Bomb, KVBehaviour> kType{"Bomb"};
+}
+
+void Bomb::Fields(FieldVisitor& f) {
+    KVBehaviour::Fields(f);
+    f("_explosionFx", _explosionFx);
+}
+
+void Bomb::Explode() {
+    if (_hasExploded) return;
+    _hasExploded = true;
+    if (CAM) CAM->CamShake(0.2f, 0.2f);
+    gameObject()->SetActive(false);
+    if (!_explosionFx) return;
+    // Under the map, so that the effect goes away with it.
+    Transform* parent = GAME && GAME->map ? GAME->map->transform() : nullptr;
+    Instantiate(_explosionFx.get(), transform()->position(), _explosionFx->transform()->rotation(), parent);
+}

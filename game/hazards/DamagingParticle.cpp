@@ -1,0 +1,50 @@
+#include "game/hazards/DamagingParticle.h"
+
+#include "engine/assets/Instantiate.h"
+#include "engine/core/Fields.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
+#include "game/damage/ADamageable.h"
+#include "game/flow/Game.h"
+#include "game/maps/Map.h"
+#include "game/obstacles/ObstacleInteractif.h"
+#include "services/KVManager.h"
+#include "services/sound/SoundManager.h"
+
+using namespace engine;
+
+namespace {
+const TypeRegistration<DamagingParticle, KVBehaviour> kType{"DamagingParticle"};
+}
+
+void DamagingParticle::Fields(FieldVisitor& f) {
+    KVBehaviour::Fields(f);
+    f("thisParticle", thisParticle);
+    f("fxOnCollision", fxOnCollision);
+}
+
+void DamagingParticle::OnParticleCollision(GameObject* other) {
+    if (!other) return;
+    bool hitSomething = false;
+    if (ADamageable* damageable = other->GetComponentInParent<ADamageable>()) {
+        damageable->TakeDamage(1.0f);
+        KVMANAGER->soundManager()->PlayEffect("hit", 0.4f, Random::Range(0.8f, 1.2f), "", 0.03f);
+        hitSomething = true;
+    }
+    if (ObstacleInteractif* lever = other->GetComponentInParent<ObstacleInteractif>()) {
+        lever->GetActived();
+        hitSomething = true;
+    }
+    GameObject* effect = nullptr;
+    _events.clear();
+    if (thisParticle && fxOnCollision && thisParticle->GetCollisionEvents(other, _events) > 0) {
+        Transform* map = GAME && GAME->map ? GAME->map->transform() : nullptr;
+        effect = Instantiate(fxOnCollision->gameObject(), _events.front().intersection, glm::quat(1, 0, 0, 0),
+                             map);
+    }
+    if (hitSomething) return;
+    if (effect) Object::Destroy(effect, EFFECT_LIFETIME);
+    Object::Destroy(gameObject(), EMITTER_LIFETIME);
+}

@@ -1,0 +1,48 @@
+#include "game/hazards/TNT.h"
+
+#include "engine/assets/Instantiate.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/physics/Collision.h"
+#include "game/camera/Cam.h"
+#include "game/flow/Game.h"
+#include "game/maps/Map.h"
+#include "services/KVManager.h"
+#include "services/sound/SoundManager.h"
+
+using namespace engine;
+
+namespace {
+const TypeRegistration<TNT, ADamageable> kType{"TNT", {{"Explode", &TNT::Explode}}};
+}
+
+void TNT::Fields(FieldVisitor& f) {
+    ADamageable::Fields(f);
+    f("_explosionFx", _explosionFx);
+    f("_explosionSpawn", _explosionSpawn);
+}
+
+void TNT::OnCollisionEnter(const Collision& collision) {
+    if (collision.transform && collision.transform->gameObject()->CompareTag(_killerTag)) Explode();
+}
+
+void TNT::OnParticleCollision(GameObject* other) {
+    if (other && other->CompareTag(_killerTag)) Explode();
+}
+
+void TNT::Kill() {
+    ADamageable::Kill();
+    Explode();
+}
+
+void TNT::Explode() {
+    if (_hasExploded) return;
+    KVMANAGER->soundManager()->PlayEffect("Explosion", 1.0f, 1.0f, "", 0.03f);
+    _hasExploded = true;
+    if (CAM) CAM->CamShakeLight();
+    gameObject()->SetActive(false);
+    if (!_explosionFx) return;
+    const Transform* spawn = _explosionSpawn ? _explosionSpawn.get() : transform();
+    Transform* parent = GAME && GAME->map ? GAME->map->transform() : nullptr;
+    Instantiate(_explosionFx.get(), spawn->position(), _explosionFx->transform()->rotation(), parent);
+}

@@ -1,0 +1,85 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/Instantiate.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/hazards/AreaDamage.h"
+#include "game/hazards/Box.h"
+#include "game/hazards/DamagingParticle.h"
+#include "game/hazards/ExplosionDamage.h"
+#include "game/hazards/TNT.h"
+#include "game/hazards/WaveDamageEffect.h"
+#include "game/maps/Map.h"
+#include "game/obstacles/ObstacleInteractif.h"
+#include "support/CharacterTest.h"
+
+using namespace engine;
+
+namespace {
+
+using SampleHazardsTest = kvtest::CharacterTest;
+
+TEST_F(SampleHazardsTest, EveryHazardTemplateLoadsWithItsComponent) {
+    struct Case {
+        const char* name;
+        bool (*has)(GameObject*);
+    };
+    const Case cases[] = {
+        {"Explosion", [](GameObject* g) { return g->GetComponent<ExplosionDamage>() != nullptr; }},
+        {"Wave", [](GameObject* g) { return g->GetComponent<WaveDamageEffect>() != nullptr; }},
+        {"TNT", [](GameObject* g) { return g->GetComponent<TNT>() && g->GetComponent<TNT>()->_explosionFx; }},
+        {"Crate",
+         [](GameObject* g) { return g->GetComponent<::Box>() && g->GetComponent<::Box>()->fractures; }},
+        {"Spikes", [](GameObject* g) { return g->GetComponent<AreaDamage>()->targetLayers.value != 0; }},
+        {"FireJet",
+         [](GameObject* g) {
+             return g->GetComponent<DamagingParticle>() && g->GetComponent<DamagingParticle>()->thisParticle;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* original = Resources::Load<GameObject>(std::string("Hazards/") + c.name);
+        ASSERT_NE(original, nullptr);
+        EXPECT_TRUE(c.has(Instantiate(original)));
+    }
+    EXPECT_EQ(logs().Count(LogLevel::Error), 0);
+}
+
+// The shipped barrel and crate: the barrel's blast breaks the crate beside it and throws its pieces.
+TEST_F(SampleHazardsTest, TheShippedBarrelsBlastBreaksTheShippedCrate) {
+    GameObject* barrel = Instantiate(Resources::Load<GameObject>("Hazards/TNT"), glm::vec3(0.0f, 0.6f, 20.0f),
+                                     glm::quat(1, 0, 0, 0), game->map->transform());
+    GameObject* crate =
+        Instantiate(Resources::Load<GameObject>("Hazards/Crate"), glm::vec3(2.0f, 0.6f, 20.0f),
+                    glm::quat(1, 0, 0, 0), game->map->transform());
+    Frame();
+    const Ref<GameObject> pieces = crate->GetComponent<::Box>()->fractures;
+    barrel->GetComponent<TNT>()->Kill();
+    Frames(3);
+    EXPECT_FALSE(crate->activeSelf());
+    ASSERT_TRUE(pieces && pieces->activeSelf());
+    Frames(5);
+    for (Rigidbody* body : pieces->GetComponentsInChildren<Rigidbody>())
+        EXPECT_GT(glm::length(body->velocity()), 1.0f) << body->gameObject()->name();
+}
+
+// In the sample maps the jets of fire set off what they are aimed at: on the ramps map a barrel, whose
+// blast breaks the crates beside it; on the walls map the lever that stops the movers.
+TEST_F(SampleHazardsTest, TheSampleMapsJetsSetOffTheirBarrelAndTheirLever) {
+    GameObject* ramps = Instantiate(Resources::Load<GameObject>("Maps/Map1"));
+    GameObject* walls = Instantiate(Resources::Load<GameObject>("Maps/Map2"), glm::vec3(100.0f, 0.0f, 0.0f),
+                                    glm::quat(1, 0, 0, 0));
+    Seconds(2.0f);
+    Transform* obstacles = ramps->transform()->Find("Obstacles");
+    ASSERT_TRUE(obstacles);
+    EXPECT_FALSE(obstacles->Find("TNT")->gameObject()->activeSelf());
+    EXPECT_FALSE(obstacles->Find("Crate0")->gameObject()->activeSelf());
+    EXPECT_FALSE(obstacles->Find("Crate1")->gameObject()->activeSelf());
+    EXPECT_TRUE(walls->GetComponentInChildren<ObstacleInteractif>()->hasActivated);
+}
+
+}  // namespace
