@@ -25,6 +25,7 @@ public:
 
     engine::Transform* target() const { return _target.get(); }
     float speed() const { return _speed; }
+    float jumpTime() const { return _jumpTime; }
 
     void Awake() override;
     /// The target search, called by name every second.

@@ -5,6 +5,8 @@
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "game/enemies/Samurai.h"
+#include "game/hazards/Box.h"
+#include "game/hazards/TNT.h"
 #include "game/mounts/HorseAI.h"
 
 using namespace engine;
@@ -20,7 +22,11 @@ void CharacterFireball::Update() {
 void CharacterFireball::OnTriggerEnter(Collider* other) {
     if (Samurai* samurai = other->GetComponent<Samurai>()) samurai->Kill();
     if (!other->CompareTag("Obstacle")) return;
-    if (HorseAI* rider = other->GetComponent<HorseAI>()) {
+    if (Box* box = other->GetComponent<Box>()) {
+        box->Breaking();
+    } else if (TNT* tnt = other->GetComponent<TNT>()) {
+        tnt->Explode();
+    } else if (HorseAI* rider = other->GetComponent<HorseAI>()) {
         rider->Kill();
     } else if (!other->GetComponentInParent<Samurai>() && !_isDead) {
         _isDead = true;

@@ -6,6 +6,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/enemies/Samurai.h"
+#include "game/hazards/Box.h"
+#include "game/hazards/TNT.h"
 #include "game/mounts/Cannon.h"
 #include "game/mounts/CharacterFireball.h"
 #include "game/mounts/HorseAI.h"
@@ -122,7 +124,7 @@ TEST_F(CannonTest, SteeringBendsTheFlight) {
     EXPECT_NEAR(glm::length(v), 50.0f, 1e-2f);
 }
 
-TEST_F(CannonTest, ASamuraiIsKilledAndTheFlightGoesOn) {
+TEST_F(CannonTest, SamuraiCratesTntAndRidersAreSmashedAndTheFlightGoesOn) {
     GameObject* enemy = Ahead("Samurai", 40.0f, "Untagged");
     Samurai* samurai = enemy->AddComponent<Samurai>();
     samurai->SetHps(3.0f);
@@ -135,6 +137,8 @@ TEST_F(CannonTest, ASamuraiIsKilledAndTheFlightGoesOn) {
     part->transform()->SetParent(other->transform(), true);
     // A mounted samurai, tagged as an obstacle.
     HorseAI* rider = Place<HorseAI>("Mounts/HorseSamurai", glm::vec3(0.0f, 0.0f, 80.0f));
+    GameObject* crate = Place("Hazards/Crate", glm::vec3(0.0f, 0.0f, 30.0f));
+    TNT* tnt = Place<TNT>("Hazards/TNT", glm::vec3(0.0f, 0.0f, 70.0f));
 
     CharacterFireball* fire = Shot();
     int deaths = 0;
@@ -146,6 +150,8 @@ TEST_F(CannonTest, ASamuraiIsKilledAndTheFlightGoesOn) {
     EXPECT_TRUE(armoured->isAlive()) << "a part of it is not the samurai itself";
     EXPECT_EQ(riderKills, 1);
     EXPECT_FALSE(rider->enabled());
+    EXPECT_FALSE(crate->activeSelf()) << "the crate broke";
+    EXPECT_TRUE(tnt->hasExploded());
     EXPECT_EQ(deaths, 0);
     EXPECT_TRUE(cannon->flying());
     EXPECT_TRUE(flier->IsFireball);
