@@ -18,7 +18,6 @@
 #include "game/camera/Cam.h"
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
-#include "game/maps/Map.h"
 #include "game/mounts/GroundDetector.h"
 #include "game/player/Player.h"
 #include "menus/screens/MenuGame.h"
@@ -180,9 +179,10 @@ void Horse::Die(bool anim) {
         character->FreezeJump = false;
         character->animator->SetBool("Ride", false);
 
+        // Back under the player, where the live character belongs: under the map it would go with the
+        // map, and the camera target with it.
         Transform* body = character->transform();
-        Map* map = GAME ? GAME->map.get() : nullptr;
-        body->SetParent(map ? map->transform() : nullptr, true);
+        body->SetParent(PLAYER ? PLAYER->transform() : nullptr, true);
         body->SetRotation(transform()->rotation());
         character->rb->SetIsKinematic(false);
         SetOwnCollidersEnabled(character, true);

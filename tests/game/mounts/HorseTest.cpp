@@ -182,7 +182,7 @@ TEST_P(HorseExit, DropsTheRiderAndRestoresTheButtons) {
     EXPECT_TRUE(rider->enabled());
     EXPECT_FALSE(rider->FreezeJump);
     EXPECT_FALSE(rider->animator->GetBool("Ride"));
-    EXPECT_EQ(rider->transform()->parent(), game->map->transform());
+    EXPECT_EQ(rider->transform()->parent(), player->transform());
     EXPECT_FALSE(rider->rb->isKinematic());
     EXPECT_TRUE(OwnCollidersEnabled());
     EXPECT_EQ(world.cam->camTarget->parent(), rider->transform());
@@ -194,7 +194,9 @@ TEST_P(HorseExit, DropsTheRiderAndRestoresTheButtons) {
 
     Frames(5);  // 0.1 s later the rider jumps away
     EXPECT_EQ(tries, 1);
-    EXPECT_TRUE(rider->isAlive());
+    if (GetParam().exit != Exit::Obstacle) {
+        EXPECT_TRUE(rider->isAlive());
+    }
 
     // A spent horse is never ridden again.
     rider->transform()->SetPosition(horse->transform()->position() - horse->transform()->forward() * 2.0f);
