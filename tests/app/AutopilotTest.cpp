@@ -1,34 +1,25 @@
 #include <gtest/gtest.h>
 
 #include "app/Autopilot.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "game/abilities/AbilityHolder.h"
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
 #include "game/player/Player.h"
-#include "services/KVBootstrapper.h"
-#include "support/EngineTest.h"
+#include "support/GameSceneTest.h"
 
 using namespace engine;
 
 namespace {
 
-class AutopilotTest : public kvtest::EngineTest {
+class AutopilotTest : public kvtest::GameSceneTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        KVBootstrapper::ExecuteKVManager();
-        SceneManager::LoadScene("Game");
-        game = KVBehaviour::GAME.get();
-        ASSERT_TRUE(game);
-        Frame(kFrame);
-        Player* player = KVBehaviour::PLAYER.get();
-        player->ReSpawnCharacter(player->CurrentCharacterPrefab.get(), player->transform(), false);
+        GameSceneTest::SetUp();
+        SpawnSelected();
     }
 
     static constexpr float kFrame = 1.0f / 60.0f;
-    Game* game = nullptr;
 };
 
 TEST_F(AutopilotTest, PlaysALevelFiringAbilitiesThroughTheButtons) {

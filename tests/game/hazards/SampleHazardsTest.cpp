@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/character/Character.h"
 #include "game/hazards/AreaDamage.h"
 #include "game/hazards/Box.h"
 #include "game/hazards/DamagingParticle.h"
@@ -65,6 +66,20 @@ TEST_F(SampleHazardsTest, TheShippedBarrelsBlastBreaksTheShippedCrate) {
     Frames(5);
     for (Rigidbody* body : pieces->GetComponentsInChildren<Rigidbody>())
         EXPECT_GT(glm::length(body->velocity()), 1.0f) << body->gameObject()->name();
+}
+
+// The kamikaze's bomb blast kills the runner it reaches, not one further away.
+TEST_F(SampleHazardsTest, TheKamikazesBlastKillsWhatIsWithinThreeUnits) {
+    Ground();
+    Character* runner = Spawn("Characters/Ninja", glm::vec3(0.0f, 0.0f, 20.0f));
+    Frame();
+    for (float distance : {6.0f, 2.0f}) {
+        SCOPED_TRACE(distance);
+        Instantiate(Resources::Load<GameObject>("Fx/Explosion"), glm::vec3(distance, 1.0f, 20.0f),
+                    glm::quat(1, 0, 0, 0), game->map->transform());
+        Frames(2);
+        EXPECT_EQ(runner->isAlive(), distance > 3.0f);
+    }
 }
 
 // In the sample maps the jets of fire set off what they are aimed at: on the ramps map a barrel, whose

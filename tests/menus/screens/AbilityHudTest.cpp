@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/abilities/AbilityHolder.h"
@@ -16,24 +15,18 @@
 #include "menus/items/UIAbility.h"
 #include "menus/screens/AbilityHud.h"
 #include "menus/screens/MenuGame.h"
-#include "services/KVBootstrapper.h"
-#include "support/EngineTest.h"
+#include "support/GameSceneTest.h"
 
 using namespace engine;
 
 namespace {
 
 // The shipped game scene, Playing with the selected character; the HUD has had its 0.2 s refresh.
-class AbilityHudTest : public kvtest::EngineTest {
+class AbilityHudTest : public kvtest::GameSceneTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        KVBootstrapper::ExecuteKVManager();
-        SceneManager::LoadScene("Game");
-        game = KVBehaviour::GAME.get();
-        ASSERT_TRUE(game);
+        GameSceneTest::SetUp();
         player = KVBehaviour::PLAYER.get();
-        Frame();
         Spawn();
         player->character->speedBase = player->character->runSpeed = 0.0f;
         game->SetState(Game::States::Playing);
@@ -43,7 +36,7 @@ protected:
     }
 
     Character* Spawn() {
-        player->ReSpawnCharacter(player->CurrentCharacterPrefab.get(), player->transform(), false);
+        SpawnSelected();
         Frame();
         player->character->speedBase = player->character->runSpeed = 0.0f;
         return player->character.get();
@@ -51,7 +44,6 @@ protected:
     UIAbility& primary() const { return *hud->bPrimaryAbility; }
     static bool Shown(const Ref<Image>& image) { return image->gameObject()->activeSelf(); }
 
-    Game* game = nullptr;
     Player* player = nullptr;
     AbilityHud* hud = nullptr;
 };

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
@@ -11,31 +10,23 @@
 #include "game/flow/Game.h"
 #include "game/player/Player.h"
 #include "menus/screens/MenuGame.h"
-#include "services/KVBootstrapper.h"
 #include "services/KVManager.h"
 #include "services/ads/AdsManager.h"
-#include "support/EngineTest.h"
+#include "support/GameSceneTest.h"
 
 using namespace engine;
 
 namespace {
 
-// The shipped game scene after the services start-up, at Home with the selected character spawned.
-class MenuGameTest : public kvtest::EngineTest {
+// The shipped game scene, at Home with the selected character spawned.
+class MenuGameTest : public kvtest::GameSceneTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        KVBootstrapper::ExecuteKVManager();
-        SceneManager::LoadScene("Game");
-        game = KVBehaviour::GAME.get();
-        ASSERT_TRUE(game);
+        GameSceneTest::SetUp();
         menu = game->menuGame.get();
         ASSERT_TRUE(menu);
+        character = SpawnSelected();
         Frame();
-        Player* player = KVBehaviour::PLAYER.get();
-        player->ReSpawnCharacter(player->CurrentCharacterPrefab.get(), player->transform(), false);
-        Frame();
-        character = player->character.get();
         ASSERT_TRUE(character);
         jumpTries = character->OnTryJump.Add([this] { ++tries; });
     }
@@ -49,7 +40,6 @@ protected:
     bool SkipShown() const { return menu->bSkip->gameObject()->activeSelf(); }
     float SkipScale() const { return menu->bSkip->transform()->localScale().x; }
 
-    Game* game = nullptr;
     MenuGame* menu = nullptr;
     Character* character = nullptr;
     int tries = 0;

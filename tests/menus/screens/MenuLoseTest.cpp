@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/sdk/AdMediation.h"
@@ -17,41 +16,39 @@
 #include "menus/screens/MenuGame.h"
 #include "menus/screens/MenuLose.h"
 #include "menus/screens/MenuWin.h"
-#include "services/KVBootstrapper.h"
 #include "services/KVManager.h"
 #include "services/ads/AdsManager.h"
-#include "support/EngineTest.h"
+#include "support/GameSceneTest.h"
 
 using namespace engine;
 
 namespace {
 
-// The shipped game scene after the services start-up; each level is lost by a kill on the spot.
-class MenuLoseTest : public kvtest::EngineTest {
+// The shipped game scene; each level is lost by a kill on the spot.
+class MenuLoseTest : public kvtest::GameSceneTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        Boot();
+        GameSceneTest::SetUp();
+        FindScreens();
     }
-    void Boot() {
-        KVBootstrapper::ExecuteKVManager();
-        SceneManager::LoadScene("Game");
-        game = KVBehaviour::GAME.get();
-        ASSERT_TRUE(game);
+    void FindScreens() {
         lose = game->menuLose.get();
         win = game->menuWin.get();
         ASSERT_TRUE(lose && win);
-        Frame();
+    }
+    /// A restart of the application.
+    void Restart() {
+        RestartEngine();
+        Boot();
+        FindScreens();
     }
 
     /// From Home: spawns the selected character, plays, and kills it at `z` along the course.
     void PlayAndDie(float z = 30.0f) {
         ASSERT_EQ(game->state(), Game::States::Home);
-        Player* player = KVBehaviour::PLAYER.get();
-        player->ReSpawnCharacter(player->CurrentCharacterPrefab.get(), player->transform(), false);
+        Character* c = SpawnSelected();
         Frame();
         Play();
-        Character* c = player->character.get();
         c->transform()->SetPosition(glm::vec3(0.0f, 0.5f, z));
         c->Kill();
         Frame();
@@ -76,7 +73,6 @@ protected:
     }
     int Level() const { return KVBehaviour::DATAMANAGER->GetLevel(); }
 
-    Game* game = nullptr;
     MenuLose* lose = nullptr;
     MenuWin* win = nullptr;
 };
@@ -124,8 +120,7 @@ TEST_F(MenuLoseTest, TheCountResetsAtASkipAWinAnInGameSkipAndARestart) {
 
     // A win, and the in-game skip that ends in one.
     loseTwice();
-    Player* player = KVBehaviour::PLAYER.get();
-    player->ReSpawnCharacter(player->CurrentCharacterPrefab.get(), player->transform(), false);
+    SpawnSelected();
     Frame();
     Play();
     game->Win();
@@ -137,8 +132,7 @@ TEST_F(MenuLoseTest, TheCountResetsAtASkipAWinAnInGameSkipAndARestart) {
     // A restart of the application.
     loseTwice();
     EXPECT_EQ(lose->ReplayCount(), 2);
-    RestartEngine();
-    Boot();
+    Restart();
     EXPECT_EQ(game->menuLose->ReplayCount(), 0);
 }
 
@@ -253,13 +247,11 @@ TEST_F(MenuLoseTest, TheFirstWinHandsOverToTheDefaultPanelAndLaterWinsKeepIt) {
     for (bool emptyCatalogue : {false, true}) {
         SCOPED_TRACE(emptyCatalogue ? "empty catalogue" : "sample catalogue");
         if (emptyCatalogue) {
-            RestartEngine();
-            Boot();
+            Restart();
             CharacterDatas::Instance()->_characterStats.clear();
         }
-        Player* player = KVBehaviour::PLAYER.get();
         for (int i = 0; i < 2; ++i) {
-            player->ReSpawnCharacter(player->CurrentCharacterPrefab.get(), player->transform(), false);
+            SpawnSelected();
             Frame();
             Play();
             game->Win();
