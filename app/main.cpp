@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/AppConfig.h"
+#include "app/ContentChecks.h"
 #include "app/HeadlessRun.h"
 #include "app/window/WindowRun.h"
 #include "engine/core/Engine.h"
@@ -26,6 +27,7 @@ enum class Mode { Auto, Headless, Window };
 
 struct Options {
     std::filesystem::path dataDir;
+    std::filesystem::path assetsDir;
     HeadlessOptions run;
     Mode mode = Mode::Auto;
     WindowRunOptions window;
@@ -47,6 +49,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(arg, "--data-dir") == 0 && hasValue) {
             options.dataDir = argv[++i];
+        } else if (std::strcmp(arg, "--assets-dir") == 0 && hasValue) {
+            options.assetsDir = argv[++i];
+            std::error_code ec;
+            if (!std::filesystem::is_directory(options.assetsDir, ec)) return false;
         } else if (std::strcmp(arg, "--levels") == 0 && hasValue) {
             if (!ParseNumber(argv[++i], options.run.levels) || options.run.levels < 1) return false;
         } else if (std::strcmp(arg, "--max-level-seconds") == 0 && hasValue) {
@@ -86,6 +92,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
+// Content faults stop the game before its first frame, with one line each.
+bool ReportFaults(const std::vector<std::string>& faults) {
+    for (const std::string& fault : faults) std::fprintf(stderr, "game: %s\n", fault.c_str());
+    return !faults.empty();
+}
+
 // A display a person sits at: an X or Wayland display, and not a CI machine.
 bool DisplayAvailable() {
     const char* ci = std::getenv("CI");
@@ -117,22 +129,22 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: game [--headless | --window [--autopilot]] [--screenshot FILE [--at SECONDS]]\n"
-                     "            [--levels N] [--data-dir DIR] [--max-level-seconds S] [--mistakes P]\n"
-                     "            [--sdk-settings FILE] [--platform-settings FILE] [--analytics-root URL]\n");
+                     "            [--levels N] [--data-dir DIR] [--assets-dir DIR] [--max-level-seconds S]\n"
+                     "            [--mistakes P] [--sdk-settings FILE] [--platform-settings FILE]\n"
+                     "            [--analytics-root URL]\n");
         return 2;
     }
 
     engine::EngineSettings settings;
     settings.dataDir = options.dataDir;
+    settings.assetsDir = options.assetsDir;
     settings.projectSettingsFile = "ProjectSettings.json";
     engine::Engine engine(settings);
     if (!ApplyAppConfig(options.config)) return 2;
     KVBootstrapper::ExecuteKVManager();
+    if (ReportFaults(ContentChecks::Services())) return 1;
     engine::SceneManager::LoadScene("Game");
-    if (!KVBehaviour::GAME) {
-        std::fprintf(stderr, "game: the scene \"Game\" has no Game\n");
-        return 1;
-    }
+    if (ReportFaults(ContentChecks::GameScene())) return 1;
 
     const bool window = options.mode == Mode::Window || (options.mode == Mode::Auto && DisplayAvailable());
     if (window) {

@@ -66,7 +66,7 @@ void KVManager::ReadLogSwitchesFromConfig() {
 void KVManager::Start() {
     // A hub made without the template (a bare component) has no services data to count in.
     if (!dataManager()) return;
-    dataManager()->SetPlayerLaunchCount(dataManager()->GetPlayerLaunchCount() + 1);
+    dataManager()->IncrementPlayerLaunchCount();
     CheckLaunchEvent();
 }
 
@@ -86,7 +86,7 @@ void KVManager::OnGameStarted(int level) {
     if (_hasGameStarted) return;
     _hasGameStarted = true;
     analyticsManager()->OnGameStarted(level);
-    dataManager()->SetPlayerGameCount(dataManager()->GetPlayerGameCount() + 1);
+    dataManager()->IncrementPlayerGameCount();
     _currentLevel = level;
 }
 

@@ -22,8 +22,12 @@ const bool kRegistered = [] {
                                      }
                                      std::stringstream text;
                                      text << in.rdbuf();
-                                     return std::unique_ptr<Object>(
-                                         AnimatorController::FromText(text.str(), file.string(), error));
+                                     auto controller =
+                                         AnimatorController::FromText(text.str(), file.string(), error);
+                                     // The resource loader puts the file before the error already.
+                                     const std::string prefix = file.string() + ": ";
+                                     if (error.rfind(prefix, 0) == 0) error.erase(0, prefix.size());
+                                     return std::unique_ptr<Object>(std::move(controller));
                                  }});
     return true;
 }();

@@ -1,5 +1,7 @@
 #include "engine/assets/JsonFields.h"
 
+#include <filesystem>
+
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -52,6 +54,16 @@ bool Numbers(const Json& v, size_t n, float* out) {
     return true;
 }
 
+// Whether some file of the resource folder carries this path (any extension): a file that exists but
+// did not load is a broken asset, not a missing one.
+bool AssetFileExists(const std::string& path) {
+    const std::filesystem::path file = Resources::Root() / path;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec))
+        if (entry.path().stem() == file.filename()) return true;
+    return false;
+}
+
 }  // namespace
 
 bool AssetRefResolver::Resolve(const Json& value, RefField& field, std::string& error) {
@@ -62,7 +74,9 @@ bool AssetRefResolver::Resolve(const Json& value, RefField& field, std::string& 
     const Json& path = value.at("asset");
     Object* asset = Resources::LoadFor(path.get<std::string>(), field);
     if (!asset) {
-        error = fmt::format("missing asset '{}'", path.get<std::string>());
+        error = AssetFileExists(path.get<std::string>())
+                    ? fmt::format("the asset '{}' couldn't be loaded", path.get<std::string>())
+                    : fmt::format("missing asset '{}'", path.get<std::string>());
         return false;
     }
     if (!field.Set(asset)) {

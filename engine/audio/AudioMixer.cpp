@@ -27,7 +27,7 @@ void RecordingAudioBackend::VoiceStarted(const AudioVoice& voice) {
     r.oneShot = voice.oneShot;
     r.loop = source && !voice.oneShot && source->loop;
     r.gain = voice.gain;
-    _played.push_back(std::move(r));
+    _played.Add(std::move(r), engine.settings().recorderCapacity);
 }
 
 void RecordingAudioBackend::VoiceStopped(const AudioVoice&) {

@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
+#include "engine/core/RecentEntries.h"
 
 namespace engine {
 
@@ -63,7 +64,8 @@ public:
     void VoiceStarted(const AudioVoice& voice) override;
     void VoiceStopped(const AudioVoice& voice) override;
 
-    const std::vector<AudioPlayRecord>& played() const { return _played; }
+    /// The latest starts, oldest first (at most the engine's `recorderCapacity`).
+    const RecentEntries<AudioPlayRecord>& played() const { return _played; }
     /// Starts of a clip name.
     int CountPlayed(std::string_view clip) const;
     int stoppedCount() const { return _stopped; }
@@ -73,7 +75,7 @@ public:
     }
 
 private:
-    std::vector<AudioPlayRecord> _played;
+    RecentEntries<AudioPlayRecord> _played;
     int _stopped = 0;
 };
 

@@ -56,6 +56,9 @@ struct EngineSettings {
     /// relative to `assetsDir`. Empty: the host's defaults.
     std::filesystem::path projectSettingsFile;
     bool headless = true;
+    /// How many of their latest entries the headless recorders keep (the SDK call log, the analytics
+    /// events, the audio starts).
+    size_t recorderCapacity = 4096;
 };
 
 /// Owns everything of one run: scenes and objects, time, routines, modules. One at a time; static

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+
+#include <sys/socket.h>
 
 #include "engine/core/Log.h"
 
@@ -140,11 +143,12 @@ HttpModule::~HttpModule() {
         std::lock_guard<std::mutex> lock(_mutex);
         _stopping = true;
         _queue.clear();
-        for (void* client : _activeClients)
-            if (client) static_cast<httplib::Client*>(client)->stop();
+        for (size_t i = 0; i < _sockets.size(); ++i) CutSocket(i);
     }
     _wake.notify_all();
+    _watch.notify_all();
     for (std::thread& t : _workers) t.join();
+    if (_watchdog.joinable()) _watchdog.join();
 }
 
 int HttpModule::busy() const {
@@ -187,9 +191,12 @@ void HttpModule::Enqueue(std::shared_ptr<HttpRequest> request) {
     int wanted = std::max(1, settings.maxInFlight);
     while (static_cast<int>(_workers.size()) < wanted && static_cast<int>(_workers.size()) < _busy) {
         int index = static_cast<int>(_workers.size());
-        _activeClients.push_back(nullptr);
+        _sockets.push_back(-1);
+        _deadlines.emplace_back();
+        _expired.push_back(0);
         _workers.emplace_back([this, index] { WorkerLoop(index); });
     }
+    if (!_watchdog.joinable()) _watchdog = std::thread([this] { WatchdogLoop(); });
     lock.unlock();
     _wake.notify_one();
 }
@@ -214,6 +221,28 @@ void HttpModule::WorkerLoop(int index) {
     }
 }
 
+void HttpModule::CutSocket(size_t worker) {
+    if (_sockets[worker] >= 0) ::shutdown(_sockets[worker], SHUT_RDWR);
+}
+
+void HttpModule::WatchdogLoop() {
+    std::unique_lock<std::mutex> lock(_mutex);
+    while (!_stopping) {
+        auto now = std::chrono::steady_clock::now();
+        auto next = now + std::chrono::seconds(1);
+        for (size_t i = 0; i < _sockets.size(); ++i) {
+            if (_sockets[i] < 0 || _expired[i]) continue;
+            if (_deadlines[i] <= now) {
+                _expired[i] = 1;
+                CutSocket(i);
+            } else {
+                next = std::min(next, _deadlines[i]);
+            }
+        }
+        _watch.wait_until(lock, next);
+    }
+}
+
 HttpModule::Outcome HttpModule::Perform(const Job& job, int worker) {
     Outcome o;
     ParsedUrl url;
@@ -226,13 +255,24 @@ HttpModule::Outcome HttpModule::Perform(const Job& job, int worker) {
         o.error = "Malformed URL";
         return o;
     }
+    const float deadline = std::max(0.001f, job.settings.requestDeadline);
     time_t sec, usec;
-    SetTimeout(job.settings.connectTimeout, sec, usec);
+    SetTimeout(std::min(job.settings.connectTimeout, deadline), sec, usec);
     client.set_connection_timeout(sec, usec);
-    SetTimeout(job.settings.readTimeout, sec, usec);
+    SetTimeout(std::min(job.settings.readTimeout, deadline), sec, usec);
     client.set_read_timeout(sec, usec);
     client.set_write_timeout(sec, usec);
     client.set_follow_location(true);
+    // Kept open until the client goes, so the socket registered below is never a closed, reused number.
+    client.set_keep_alive(true);
+    const size_t index = static_cast<size_t>(std::max(0, worker));
+    client.set_socket_options([this, worker, index](socket_t sock) {
+        httplib::default_socket_options(sock);
+        if (worker < 0) return;
+        std::lock_guard<std::mutex> lock(_mutex);
+        _sockets[index] = sock;
+        if (_stopping) CutSocket(index);
+    });
     client.enable_server_certificate_verification(true);
     if (!job.settings.caCertPath.empty()) {
         std::error_code ec;
@@ -248,17 +288,62 @@ HttpModule::Outcome HttpModule::Perform(const Job& job, int worker) {
             o.error = "Request aborted";
             return o;
         }
-        if (worker >= 0) _activeClients[static_cast<size_t>(worker)] = &client;
+        if (worker >= 0) {
+            _deadlines[index] = std::chrono::steady_clock::now() +
+                                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                    std::chrono::duration<float>(deadline));
+            _expired[index] = 0;
+        }
     }
+    _watch.notify_all();
+
+    httplib::Request req;
+    req.method = job.method;
+    req.path = url.target;
+    req.headers = job.headers;
+    if (job.method == "POST") {
+        req.body = job.body;
+        req.set_header("Content-Type", job.contentType.empty() ? "text/plain" : job.contentType);
+    }
+    bool tooLarge = false;
+    const size_t cap = job.settings.maxResponseBytes;
+    req.response_handler = [&](const httplib::Response& response) {
+        // A declared length past the cap ends the request before any of the body is read.
+        const std::string length = response.get_header_value("Content-Length");
+        if (!length.empty() && std::strtoull(length.c_str(), nullptr, 10) > cap) tooLarge = true;
+        o.text.clear();
+        return !tooLarge;
+    };
+    req.content_receiver = [&](const char* data, size_t size, uint64_t, uint64_t) {
+        if (size > cap - std::min(cap, o.text.size())) {
+            tooLarge = true;
+            return false;
+        }
+        o.text.append(data, size);
+        return true;
+    };
     auto started = std::chrono::steady_clock::now();
-    httplib::Result res = job.method == "POST"
-                              ? client.Post(url.target, job.headers, job.body,
-                                            job.contentType.empty() ? "text/plain" : job.contentType)
-                              : client.Get(url.target, job.headers);
+    httplib::Result res = client.send(req);
     float elapsed = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
+    bool expired = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        if (worker >= 0) _activeClients[static_cast<size_t>(worker)] = nullptr;
+        if (worker >= 0) {
+            _sockets[index] = -1;
+            expired = _expired[index] != 0;
+        }
+    }
+    if (tooLarge) {
+        o.result = HttpResult::DataProcessingError;
+        o.error = "Response larger than " + std::to_string(cap) + " bytes";
+        o.text.clear();
+        return o;
+    }
+    if (!res && (expired || elapsed >= deadline)) {
+        o.result = HttpResult::ConnectionError;
+        o.error = "Request timeout";
+        o.text.clear();
+        return o;
     }
 
     if (!res) {
@@ -272,8 +357,9 @@ HttpModule::Outcome HttpModule::Perform(const Job& job, int worker) {
                 o.error = "Request timeout";
                 break;
             case httplib::Error::Read:
-                o.error = elapsed >= job.settings.readTimeout * 0.9f ? "Request timeout"
-                                                                     : "Received no data in response";
+                o.error = elapsed >= std::min(job.settings.readTimeout, deadline) * 0.9f
+                              ? "Request timeout"
+                              : "Received no data in response";
                 break;
             case httplib::Error::Write:
                 o.error = "Failed to transmit data";
@@ -296,7 +382,6 @@ HttpModule::Outcome HttpModule::Perform(const Job& job, int worker) {
         return o;
     }
     o.code = res->status;
-    o.text = res->body;
     for (const auto& [n, v] : res->headers) o.headers.emplace_back(n, v);
     if (res->status >= 400) {
         o.result = HttpResult::ProtocolError;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -26,6 +27,11 @@ struct HttpSettings {
     int maxInFlight = 4;
     /// Requests that may wait for a worker; beyond that a request fails at once (on a later frame).
     int maxQueued = 64;
+    /// Seconds from the start of a request to its end, whatever the server does (a trickle of bytes
+    /// keeps the read time-out from firing); past it the request ends with "Request timeout".
+    float requestDeadline = 30.0f;
+    /// Bytes of an answer's body at most; a larger one ends the request with an error, unread.
+    size_t maxResponseBytes = 8u << 20;
     /// File or folder of certificate authorities for HTTPS; empty: the system's.
     std::string caCertPath;
 };
@@ -89,8 +95,8 @@ private:
 };
 
 /// The HTTP client of one engine: a bounded pool of worker threads (cpp-httplib, HTTPS through
-/// OpenSSL) whose results reach the requests through `Engine::Post`. Its destruction cancels what is
-/// still running and joins the workers.
+/// OpenSSL) whose results reach the requests through `Engine::Post`. Its destruction cuts what is still
+/// running (also a connection being made) and joins the workers, so it never waits on a server.
 class HttpModule : public EngineModule {
 public:
     explicit HttpModule(Engine& engine);
@@ -118,6 +124,8 @@ private:
     void WorkerLoop(int index);
     Outcome Perform(const Job& job, int worker);
     void Deliver(std::shared_ptr<HttpRequest> request, Outcome outcome);
+    void WatchdogLoop();
+    void CutSocket(size_t worker);
 
     Engine& _engine;
     mutable std::mutex _mutex;
@@ -125,7 +133,14 @@ private:
     std::condition_variable _idle;
     std::deque<std::unique_ptr<Job>> _queue;
     std::vector<std::thread> _workers;
-    std::vector<void*> _activeClients;  // per worker: the client in use, so shutdown can cut it
+    // Per worker: the socket of the request in progress (-1: none), its deadline, and whether the
+    // watchdog cut it. Cutting the socket is what interrupts a connect or a read; the client's own stop
+    // waits for a connect to finish.
+    std::vector<int> _sockets;
+    std::vector<std::chrono::steady_clock::time_point> _deadlines;
+    std::vector<char> _expired;
+    std::thread _watchdog;
+    std::condition_variable _watch;
     int _busy = 0;
     bool _stopping = false;
 };

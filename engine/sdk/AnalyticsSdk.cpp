@@ -61,7 +61,8 @@ void AnalyticsSdk::LogEvent(const std::string& name, std::vector<AnalyticsParame
             return;
         }
     }
-    _events.push_back(AnalyticsEvent{name, std::move(parameters), collectionEnabled()});
+    _events.Add(AnalyticsEvent{name, std::move(parameters), collectionEnabled()},
+                Engine::Current().settings().recorderCapacity);
 }
 
 void AnalyticsSdk::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {

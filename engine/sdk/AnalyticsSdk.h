@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/RecentEntries.h"
 
 namespace engine {
 
@@ -74,8 +75,9 @@ public:
         return _collectionSet ? _collection : settings.collectionEnabledAtStart;
     }
 
-    /// Every event accepted, in order (also those logged while collection was off).
-    const std::vector<AnalyticsEvent>& events() const { return _events; }
+    /// The latest events accepted, in order (also those logged while collection was off; at most the
+    /// engine's `recorderCapacity`).
+    const RecentEntries<AnalyticsEvent>& events() const { return _events; }
     /// Accepted events of that name.
     int Count(const std::string& name) const;
     /// The last accepted event of that name, or nullptr.
@@ -84,7 +86,7 @@ public:
 private:
     bool _collection = true;
     bool _collectionSet = false;
-    std::vector<AnalyticsEvent> _events;
+    RecentEntries<AnalyticsEvent> _events;
 };
 
 }  // namespace engine

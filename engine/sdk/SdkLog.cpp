@@ -3,8 +3,8 @@
 namespace engine {
 
 void SdkLog::Record(std::string_view sdk, std::string_view call, std::string detail) {
-    _calls.push_back(
-        SdkCall{std::string(sdk), std::string(call), std::move(detail), _engine.time().frameCount});
+    _calls.Add(SdkCall{std::string(sdk), std::string(call), std::move(detail), _engine.time().frameCount},
+               _engine.settings().recorderCapacity);
 }
 
 int SdkLog::Count(std::string_view sdk, std::string_view call) const {

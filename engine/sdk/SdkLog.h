@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/RecentEntries.h"
 
 namespace engine {
 
@@ -22,7 +23,8 @@ public:
     explicit SdkLog(Engine& engine) : _engine(engine) {}
 
     void Record(std::string_view sdk, std::string_view call, std::string detail = {});
-    const std::vector<SdkCall>& calls() const { return _calls; }
+    /// The latest calls, oldest first (at most the engine's `recorderCapacity`).
+    const RecentEntries<SdkCall>& calls() const { return _calls; }
     /// Calls of `call` to `sdk` (any call when `call` is empty).
     int Count(std::string_view sdk, std::string_view call = {}) const;
     /// The last call of `call` to `sdk`, or nullptr.
@@ -33,7 +35,7 @@ public:
 
 private:
     Engine& _engine;
-    std::vector<SdkCall> _calls;
+    RecentEntries<SdkCall> _calls;
 };
 
 }  // namespace engine

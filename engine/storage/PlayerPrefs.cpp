@@ -45,6 +45,9 @@ std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaul
     auto value = Store().GetString(key);
     return value ? std::move(*value) : std::string(defaultValue);
 }
+bool PlayerPrefs::HoldsInt(std::string_view key) {
+    return Store().GetInt(key).has_value();
+}
 bool PlayerPrefs::HasKey(std::string_view key) {
     return Store().HasKey(key);
 }

@@ -42,6 +42,8 @@ public:
     static void SetString(std::string_view key, std::string_view value);
     /// The stored string, or `defaultValue` when the key is absent or holds another type.
     static std::string GetString(std::string_view key, std::string_view defaultValue = "");
+    /// Whether the key holds a readable int (false when absent or of another type).
+    static bool HoldsInt(std::string_view key);
     /// Whether the key holds a value of any type.
     static bool HasKey(std::string_view key);
     /// Removes one key.

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <limits>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -195,8 +196,14 @@ std::optional<int> PrefsDatabase::GetInt(std::string_view key) {
     if (!_get) return std::nullopt;
     BindKey(_get, key);
     std::optional<int> out;
-    if (sqlite3_step(_get) == SQLITE_ROW && sqlite3_column_int(_get, 0) == static_cast<int>(ValueType::Int))
-        out = static_cast<int>(sqlite3_column_int64(_get, 1));
+    // A row of type int whose value is not an integer in range (NULL, text, a blob, 2^40: a damaged or
+    // hand-edited file) reads like another type; it must never wrap into some other number.
+    if (sqlite3_step(_get) == SQLITE_ROW && sqlite3_column_int(_get, 0) == static_cast<int>(ValueType::Int) &&
+        sqlite3_column_type(_get, 1) == SQLITE_INTEGER) {
+        const sqlite3_int64 value = sqlite3_column_int64(_get, 1);
+        if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+            out = static_cast<int>(value);
+    }
     Done(_get);
     return out;
 }

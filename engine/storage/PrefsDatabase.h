@@ -31,7 +31,8 @@ public:
     void SetInt(std::string_view key, int value);
     void SetFloat(std::string_view key, float value);
     void SetString(std::string_view key, std::string_view value);
-    /// The stored value when the key holds one of that type; empty when absent or of another type.
+    /// The stored value when the key holds one of that type; empty when absent or of another type (an int
+    /// row whose value is not an integer within int's range counts as another type).
     std::optional<int> GetInt(std::string_view key);
     std::optional<float> GetFloat(std::string_view key);
     std::optional<std::string> GetString(std::string_view key);

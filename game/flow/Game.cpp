@@ -75,6 +75,7 @@ void Game::HideAllMenus() {
 void Game::Reset() {
     if (map) Object::Destroy(map->gameObject());
     Map* original = RESOURCESMANAGER->GetMap();
+    if (!original) return;
     GameObject* copy = Instantiate(original->gameObject(), transform());
     map = copy->GetComponent<Map>();
 }

@@ -19,7 +19,15 @@ void ADataManager::DeleteKey(const std::string& key) {
 }
 
 int ADataManager::GetInt(const std::string& key, int defaultValue) {
-    return PlayerPrefs::GetInt(GetKey(key), defaultValue);
+    const std::string stored = GetKey(key);
+    if (PlayerPrefs::HoldsInt(stored)) return PlayerPrefs::GetInt(stored, defaultValue);
+    if (PlayerPrefs::HasKey(stored))
+        engine::Log::Error("[ADataManager] The value stored under '{}' is not an integer; using {}", stored,
+                           defaultValue);
+    return defaultValue;
+}
+bool ADataManager::HoldsInt(const std::string& key) {
+    return PlayerPrefs::HoldsInt(GetKey(key));
 }
 void ADataManager::SetInt(const std::string& key, int value) {
     PlayerPrefs::SetInt(GetKey(key), value);

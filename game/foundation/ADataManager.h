@@ -26,7 +26,11 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
 
+    /// The stored integer; `defaultValue` when the key is absent. A value of another type (or one that
+    /// is not a readable integer) logs an error naming the stored key and gives `defaultValue`.
     static int GetInt(const std::string& key, int defaultValue);
+    /// Whether the key holds a readable integer.
+    static bool HoldsInt(const std::string& key);
     static void SetInt(const std::string& key, int value);
     /// True exactly when the stored integer is 1; `defaultValue` when the key is absent.
     static bool GetBool(const std::string& key, bool defaultValue);

@@ -32,7 +32,8 @@ public:
     void Awake() override;
 
     /// The map template to create for the next Home: the remembered one while set, else the saved
-    /// level's own map up to the end of `mapOrder`, else a random one from `ignoreFirstMapRandom` on.
+    /// level's own map up to the end of `mapOrder`, else a random one from `ignoreFirstMapRandom` on;
+    /// none when `mapOrder` is empty (the start-up checks refuse such a scene).
     Map* GetMap();
 
 private:

@@ -1,7 +1,9 @@
 #include "game/progress/DataManager.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/foundation/ADataManager.h"
 
@@ -46,11 +48,22 @@ void DataManager::PutUnlocksInPlace() {
 }
 
 int DataManager::GetLevel() {
-    return ADataManager::GetInt(LEVEL, DEFAULT_LEVEL);
+    if (!ADataManager::HasKey(LEVEL)) return DEFAULT_LEVEL;
+    if (ADataManager::HoldsInt(LEVEL)) {
+        const int level = ADataManager::GetInt(LEVEL, DEFAULT_LEVEL);
+        if (level >= DEFAULT_LEVEL) return level;
+    }
+    // The level indexes the map list: a damaged value restarts at the first level, once, and the rest
+    // of the saved progress stays.
+    engine::Log::Error("[DataManager] The value stored under '{}' is not a level of {} or more; playing level {}",
+                       ADataManager::GetKey(LEVEL), DEFAULT_LEVEL, DEFAULT_LEVEL);
+    ADataManager::SetInt(LEVEL, DEFAULT_LEVEL);
+    return DEFAULT_LEVEL;
 }
 
 int DataManager::NextLevel() {
-    const int level = GetLevel() + 1;
+    const int current = GetLevel();
+    const int level = current == std::numeric_limits<int>::max() ? current : current + 1;
     ADataManager::SetInt(LEVEL, level);
     return level;
 }

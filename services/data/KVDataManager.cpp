@@ -1,5 +1,7 @@
 #include "services/data/KVDataManager.h"
 
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
@@ -25,6 +27,13 @@ void KVDataManager::Awake() {
     if (!ADataManager::HasKey(TIMESTAMP)) ADataManager::SetInt(TIMESTAMP, GetTimestamp());
 }
 
+namespace {
+// Counters stay at their maximum rather than wrapping to a negative count.
+int SaturatingIncrement(int count) {
+    return count == std::numeric_limits<int>::max() ? count : count + 1;
+}
+}  // namespace
+
 int KVDataManager::GetPlayerLaunchCount() const {
     return ADataManager::GetInt(PLAYER_LAUNCH_COUNT, 0);
 }
@@ -32,7 +41,7 @@ void KVDataManager::SetPlayerLaunchCount(int amount) {
     ADataManager::SetInt(PLAYER_LAUNCH_COUNT, amount);
 }
 void KVDataManager::IncrementPlayerLaunchCount() {
-    SetPlayerLaunchCount(GetPlayerLaunchCount() + 1);
+    SetPlayerLaunchCount(SaturatingIncrement(GetPlayerLaunchCount()));
 }
 
 int KVDataManager::GetPlayerGameCount() const {
@@ -42,7 +51,7 @@ void KVDataManager::SetPlayerGameCount(int amount) {
     ADataManager::SetInt(PLAYER_GAME_COUNT, amount);
 }
 void KVDataManager::IncrementPlayerGameCount() {
-    SetPlayerGameCount(GetPlayerGameCount() + 1);
+    SetPlayerGameCount(SaturatingIncrement(GetPlayerGameCount()));
 }
 
 std::string KVDataManager::GetAdvertisingId() const {
@@ -157,7 +166,7 @@ int KVDataManager::GetRewardedsNb() const {
 }
 
 void KVDataManager::IncrementRewardedsNb() {
-    const int count = GetRewardedsNb() + 1;
+    const int count = SaturatingIncrement(GetRewardedsNb());
     ADataManager::SetInt(REWARDEDS_NB, count);
     CheckMmpEvent(count, _rewardedsWatchedMilestones, "_rewardeds_watched");
 }

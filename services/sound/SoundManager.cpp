@@ -92,6 +92,8 @@ AudioSource* SoundManager::_PlayEffect(std::string_view soundName, const SoundEf
 }
 
 SoundElement* SoundManager::CreateElement(std::string_view soundName, const std::string& entryKey) {
+    // Without a source template (reported once at start-up) effects stay silent.
+    if (!pfSoundElement) return nullptr;
     SoundElement* element = engine::Instantiate(pfSoundElement.get(), transform());
     if (!element) return nullptr;
     element->gameObject()->SetName("AudioSourceEffects-" + std::string(soundName));

@@ -283,6 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptionsCase{"SecondsZero", "--max-level-seconds 0"},
                       BadOptionsCase{"SecondsNotANumber", "--max-level-seconds soon"},
                       BadOptionsCase{"LevelsWithoutValue", "--levels"},
+                      BadOptionsCase{"AssetsDirNotAFolder", "--assets-dir /nonexistent/kvrunner-assets"},
                       BadOptionsCase{"MistakesAboveOne", "--mistakes 1.5"},
                       BadOptionsCase{"MistakesNegative", "--mistakes -0.1"}),
     [](const ::testing::TestParamInfo<BadOptionsCase>& info) { return std::string(info.param.name); });

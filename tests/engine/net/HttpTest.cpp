@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -17,6 +18,8 @@
 using namespace engine;
 
 namespace {
+
+constexpr size_t kCap = 4096;
 
 /// A local server with a few routes; /stall holds its answer until the test releases it.
 class LocalServer {
@@ -38,6 +41,32 @@ public:
             _changed.notify_all();
             _changed.wait_for(lock, std::chrono::seconds(10), [this] { return _released; });
             res.set_content("late", "text/plain");
+        });
+        _server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(kCap + 1, 'x'), "text/plain");
+        });
+        // No declared length: the cap must hold while the body streams in.
+        _server.Get("/big-chunked", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+                const std::string piece(kCap / 4, 'x');
+                for (int i = 0; i < 8; ++i)
+                    if (!sink.write(piece.data(), piece.size())) return false;
+                sink.done();
+                return true;
+            });
+        });
+        // One byte every 2 s, far longer than any deadline; it ends when the client goes or the test does.
+        _server.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+                for (int i = 0; i < 30; ++i) {
+                    if (!sink.write("x", 1)) return false;
+                    std::unique_lock<std::mutex> lock(_mutex);
+                    if (_changed.wait_for(lock, std::chrono::seconds(2), [this] { return _released; }))
+                        return false;
+                }
+                sink.done();
+                return true;
+            });
         });
         port = _server.bind_to_any_port("127.0.0.1");
         _thread = std::thread([this] { _server.listen_after_bind(); });
@@ -197,6 +226,75 @@ TEST_F(HttpTest, ShuttingDownCutsARequestInFlight) {
     ASSERT_TRUE(server.WaitStalled(1));
     RestartEngine();  // returns without waiting for the read time-out
     EXPECT_FALSE(r->isDone());
+}
+
+TEST_F(HttpTest, AnswersPastTheCapOrTheDeadlineEndWithAnError) {
+    auto& http = HttpModule::Current();
+    http.settings.maxResponseBytes = kCap;
+    http.settings.requestDeadline = 0.5f;
+    http.settings.readTimeout = 10.0f;  // a byte every 2 s would never trip it
+    struct Case {
+        const char* path;
+        HttpResult result;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"/big", HttpResult::DataProcessingError, "Response larger than 4096 bytes"},
+        {"/big-chunked", HttpResult::DataProcessingError, "Response larger than 4096 bytes"},
+        {"/trickle", HttpResult::ConnectionError, "Request timeout"},
+        {"/ok", HttpResult::Success, ""},
+    };
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    for (const Case& c : cases) {
+        requests.push_back(HttpRequest::Get(server.Url(c.path)));
+        requests.back()->Send();
+    }
+    Frames(3);  // frames go on while the server trickles
+    // Well under one 2 s gap of the trickle: only the deadline can have ended it.
+    ASSERT_TRUE(http.WaitIdle(1.9f));
+    Frame();
+    for (size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        ASSERT_TRUE(requests[i]->isDone());
+        EXPECT_EQ(requests[i]->result(), cases[i].result);
+        EXPECT_EQ(requests[i]->error(), cases[i].error);
+        if (cases[i].result != HttpResult::Success) {
+            EXPECT_EQ(requests[i]->text(), "");
+        }
+    }
+    EXPECT_EQ(requests[3]->text(), "hello ");
+}
+
+TEST_F(HttpTest, ShuttingDownCutsARequestStillConnecting) {
+    // A listener that never accepts, with its one-place queue already taken: a new connection stays in
+    // its handshake until the client gives up.
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    ASSERT_EQ(listen(listener, 0), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fillers.push_back(fd);
+    }
+    auto& http = HttpModule::Current();
+    http.settings.connectTimeout = 20.0f;
+    http.settings.requestDeadline = 20.0f;
+    auto r = HttpRequest::Get("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x");
+    r->Send();
+    Frames(2);
+    EXPECT_FALSE(r->isDone());
+    const auto started = std::chrono::steady_clock::now();
+    RestartEngine();
+    const float waited = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(waited, 5.0f) << "the shutdown waited for the connection time-out";
+    for (int fd : fillers) close(fd);
+    close(listener);
 }
 
 TEST(UrlEncodeTest, EscapesEverythingButUnreservedCharacters) {

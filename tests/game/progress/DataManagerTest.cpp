@@ -1,3 +1,6 @@
+#include <functional>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
@@ -28,6 +31,29 @@ TEST_F(DataManagerTest, FreshStore) {
     EXPECT_EQ(data->GetPseudo(), "Player");
     EXPECT_EQ(data->GetCoinsNumber(), 0);
     EXPECT_EQ(logs().Count(LogLevel::Error), 0);
+}
+
+// A stored level that cannot index the map list reads as level 1 with one error naming the key, and is
+// replaced by 1, so later reads are quiet.
+TEST_F(DataManagerTest, ABadStoredLevelReadsAsOneWithOneError) {
+    DataManager* data = Make();
+    const std::function<void()> stores[] = {
+        [] { PlayerPrefs::SetInt("LEVEL1", 0); },
+        [] { PlayerPrefs::SetInt("LEVEL1", -5); },
+        [] { PlayerPrefs::SetString("LEVEL1", "12"); },
+        [] { PlayerPrefs::SetFloat("LEVEL1", 3.0f); },
+    };
+    for (const auto& store : stores) {
+        store();
+        logs().Clear();
+        EXPECT_EQ(data->GetLevel(), 1);
+        EXPECT_EQ(data->GetLevel(), 1);
+        EXPECT_EQ(logs().Count(LogLevel::Error), 1);
+        EXPECT_TRUE(logs().Contains("'LEVEL1'"));
+        EXPECT_EQ(PlayerPrefs::GetInt("LEVEL1", -1), 1);
+    }
+    PlayerPrefs::SetInt("LEVEL1", std::numeric_limits<int>::max());
+    EXPECT_EQ(data->NextLevel(), std::numeric_limits<int>::max()) << "the highest level does not wrap";
 }
 
 TEST_F(DataManagerTest, LevelsGoUpByOneAndDownNotBelowOne) {

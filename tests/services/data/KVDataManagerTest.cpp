@@ -1,4 +1,5 @@
 #include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,37 @@ TEST_F(KVDataManagerTest, LevelMilestonesOnWinsOnly) {
 
     data().IncrementLevelPlayed(3, true);
     EXPECT_EQ(attributionEvents().size(), expected.size()) << "a milestone won again is not sent again";
+}
+
+// Counters stop at their maximum instead of wrapping to a negative count; a value of the wrong type
+// logs one error naming its key and counts from 0.
+TEST_F(KVDataManagerTest, CountersSaturateAndAWrongTypeIsReported) {
+    struct Counter {
+        const std::string& key;
+        std::function<void()> increment;
+        std::function<int()> read;
+    };
+    const Counter counters[] = {
+        {KVDataManager::PLAYER_LAUNCH_COUNT, [&] { data().IncrementPlayerLaunchCount(); },
+         [&] { return data().GetPlayerLaunchCount(); }},
+        {KVDataManager::PLAYER_GAME_COUNT, [&] { data().IncrementPlayerGameCount(); },
+         [&] { return data().GetPlayerGameCount(); }},
+        {KVDataManager::REWARDEDS_NB, [&] { data().IncrementRewardedsNb(); },
+         [&] { return data().GetRewardedsNb(); }},
+    };
+    for (const Counter& c : counters) {
+        SCOPED_TRACE(c.key);
+        ADataManager::SetInt(c.key, std::numeric_limits<int>::max());
+        c.increment();
+        EXPECT_EQ(c.read(), std::numeric_limits<int>::max());
+
+        ADataManager::SetString(c.key, "many");
+        logs().Clear();
+        c.increment();
+        EXPECT_EQ(c.read(), 1);
+        EXPECT_EQ(logs().Count(LogLevel::Error), 1);
+        EXPECT_TRUE(logs().Contains(ADataManager::GetKey(c.key)));
+    }
 }
 
 TEST_F(KVDataManagerTest, MilestoneFlagIsStoredEvenWhenTheAttributionLayerIsNotUp) {

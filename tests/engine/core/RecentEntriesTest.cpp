@@ -1,0 +1,58 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/RecentEntries.h"
+#include "engine/sdk/AnalyticsSdk.h"
+#include "engine/sdk/SdkLog.h"
+#include "support/EngineTest.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(RecentEntries, KeepsTheLatestEntriesOldestFirst) {
+    RecentEntries<int> entries;
+    for (int i = 1; i <= 10; ++i) entries.Add(i, 3);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries.front(), 8);
+    EXPECT_EQ(entries[1], 9);
+    EXPECT_EQ(entries.back(), 10);
+    entries.Add(11, 5);  // a larger capacity keeps the order
+    EXPECT_EQ(std::vector<int>(entries.begin(), entries.end()), (std::vector<int>{8, 9, 10, 11}));
+    EXPECT_EQ(std::vector<int>(entries.rbegin(), entries.rend()), (std::vector<int>{11, 10, 9, 8}));
+    entries.Add(12, 5);
+    entries.Add(13, 5);
+    EXPECT_EQ(std::vector<int>(entries.begin(), entries.end()), (std::vector<int>{9, 10, 11, 12, 13}));
+    entries.Add(14, 2);  // a smaller capacity drops the surplus at once
+    EXPECT_EQ(std::vector<int>(entries.begin(), entries.end()), (std::vector<int>{13, 14}));
+    entries.Add(12, 0);
+    EXPECT_TRUE(entries.empty());
+}
+
+class RecorderCapacityTest : public kvtest::EngineTest {
+protected:
+    EngineSettings MakeSettings() override {
+        EngineSettings s = EngineTest::MakeSettings();
+        s.recorderCapacity = 5;
+        return s;
+    }
+};
+
+// A long run's recorders stay at the engine's capacity and keep the latest entries.
+TEST_F(RecorderCapacityTest, TheHeadlessRecordersKeepABoundedWindow) {
+    for (int i = 0; i < 50; ++i) {
+        SdkLog::Get().Record("Test", "Call", std::to_string(i));
+        AnalyticsSdk::Get().LogEvent("event_" + std::to_string(i));
+    }
+    const auto& calls = SdkLog::Get().calls();
+    EXPECT_LE(calls.size(), 5u);
+    EXPECT_EQ(SdkLog::Get().Last("Test", "Call")->detail, "49");
+    const auto& events = AnalyticsSdk::Get().events();
+    EXPECT_EQ(events.size(), 5u);
+    EXPECT_EQ(events.front().name, "event_45");
+    EXPECT_EQ(events.back().name, "event_49");
+}
+
+}  // namespace
