@@ -29,6 +29,13 @@ protected:
         Frame();
         return rider;
     }
+    // The rider, and a stand-in character exactly `distance` behind it wherever its agent placed it.
+    HorseAI* RiderExactly(float distance) {
+        rider = Place<HorseAI>("Mounts/HorseSamurai", glm::vec3(0.0f, 0.0f, distance));
+        Frame();
+        character = world.SpawnStandInCharacter(rider->transform()->position() - glm::vec3(0.0f, 0.0f, distance));
+        return rider;
+    }
     NavMeshAgent* Agent() { return rider->GetComponent<NavMeshAgent>(); }
     Animator* RiderAnim() { return rider->transform()->Find("Rider")->GetComponent<Animator>(); }
     Animator* HorseAnim() { return rider->transform()->Find("HorseModel")->GetComponent<Animator>(); }
@@ -53,7 +60,9 @@ struct RadiusCase {
 class HorseAIRadius : public HorseAITest, public ::testing::WithParamInterface<RadiusCase> {};
 
 TEST_P(HorseAIRadius, ChasesOnlyStrictlyInsideItsRadius) {
-    RiderAt(GetParam().distance);
+    RiderExactly(GetParam().distance);
+    ASSERT_EQ(glm::distance(rider->transform()->position(), character->transform()->position()),
+              GetParam().distance);
     ASSERT_FLOAT_EQ(rider->trackTargetRadius(), 50.0f);
     SetState(Game::States::Playing);
     Seconds(0.5f);

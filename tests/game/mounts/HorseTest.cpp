@@ -198,6 +198,10 @@ TEST_P(HorseExit, DropsTheRiderAndRestoresTheButtons) {
         EXPECT_TRUE(rider->isAlive());
     }
 
+    ClearSounds();
+    Seconds(1.0f);
+    EXPECT_EQ(Played("HorseSteps"), 0) << "no hoof beats after the ride";
+
     // A spent horse is never ridden again.
     rider->transform()->SetPosition(horse->transform()->position() - horse->transform()->forward() * 2.0f);
     Seconds(1.0f);
