@@ -19,7 +19,11 @@
 #include "game/progress/DataManager.h"
 #include "menus/items/UIAbility.h"
 #include "menus/screens/AbilityHud.h"
+#include "menus/items/UI_Skin.h"
 #include "menus/screens/MenuGame.h"
+#include "menus/screens/MenuHome.h"
+#include "menus/selection/MenuCharacterSelection.h"
+#include "services/rating/KVRatePopup.h"
 #include "menus/screens/MenuLose.h"
 #include "menus/screens/MenuWin.h"
 #include "services/KVManager.h"
@@ -70,6 +74,10 @@ void Autopilot::Update() {
         _stateSince = now;
         _pressed = false;
         if (_finger != Finger::Up) Release();
+        if (_seenState == Game::States::Home) {
+            ++_homeVisits;
+            _browsed = _skinPicked = false;
+        }
         if (_seenState == Game::States::Playing) RollMistake();
     }
     switch (game->state()) {
@@ -130,9 +138,62 @@ bool Autopilot::TapAbility(Game* game, float now) {
 }
 
 void Autopilot::AtHome(Game* game) {
-    if (_pressed || Time::time() - _stateSince < HOME_WAIT) return;
-    _pressed = true;
-    if (!TapButton(game->menuHome.get(), "bPlay")) game->SetState(Game::States::Playing);
+    const float now = Time::time();
+    if (_pressed || now - _stateSince < HOME_WAIT || now - _lastHomeTapAt < HOME_TAP_SPACING) return;
+    if (HomeStep(game)) _lastHomeTapAt = now;
+}
+
+bool Autopilot::HomeStep(Game* game) {
+    MenuHome* home = game->menuHome.get();
+    if (!home) return false;
+    if (AnswerRatePrompt(game)) return true;
+    if (!_browsed && _homeVisits % BROWSE_EVERY == 0) {
+        _browsed = true;
+        if (TapButton(home->menuCharacterSelection.get(), "BtRight")) {
+            Say("next character");
+            ++_charactersBrowsed;
+            return true;
+        }
+    }
+    if (!_skinPicked && _homeVisits % BROWSE_EVERY == 1 && _homeVisits > 1) {
+        _skinPicked = true;
+        if (PickOtherSkin(game)) return true;
+    }
+    _pressed = TapButton(home, "BPlay");
+    return _pressed;
+}
+
+bool Autopilot::AnswerRatePrompt(Game* game) {
+    const KVRatePopup* prompt = game->menuHome->ratePopup.get();
+    if (!prompt || !prompt->gameObject()->activeInHierarchy()) return false;
+    // The first time a person puts it off; the next time they give five stars.
+    if (_ratePromptsClosed == 0) {
+        if (!TapButton(game->menuHome.get(), "BRateClose")) return false;
+        Say("rating prompt: not now");
+        ++_ratePromptsClosed;
+        return true;
+    }
+    if (!TapButton(game->menuHome.get(), "Star5")) return false;
+    Say("rating prompt: five stars");
+    ++_ratePromptsAnswered;
+    return true;
+}
+
+bool Autopilot::PickOtherSkin(Game* game) {
+    const MenuCharacterSelection* selection = game->menuHome->menuCharacterSelection.get();
+    const Player* player = KVBehaviour::PLAYER.get();
+    DataManager* data = KVBehaviour::DATAMANAGER.get();
+    if (!selection || !player || !player->character || !data) return false;
+    const int rows = static_cast<int>(selection->skinButtonList.size());
+    if (rows < 2) return false;
+    const int selected = data->GetNumCharacterSkinSelected(player->character->nickname);
+    const UI_Skin* row = selection->skinButtonList[static_cast<size_t>((selected + 1) % rows)].get();
+    const RectTransform* rect = row ? RectTransform::Of(row->gameObject()) : nullptr;
+    if (!rect || !row->gameObject()->activeInHierarchy()) return false;
+    Input::Touch().Tap(rect->GetWorldRect().center(), kButtonFinger);
+    Say("another skin colour");
+    ++_skinsPicked;
+    return true;
 }
 
 void Autopilot::AfterLevel(Game* game) {

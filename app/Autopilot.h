@@ -17,12 +17,12 @@ class Button;
 engine::Button* FindScreenButton(engine::Component* screen, const char* name);
 
 /// Plays the game like a person holding the phone, through the simulated touch screen only: at Home it
-/// taps play, while Playing it drags sideways to steer toward the middle of the course, taps to jump
+/// answers or closes the rating prompt when it is open, now and then browses to the next character or
+/// picks another skin colour, then taps play; while Playing it drags sideways to steer toward the middle of the course, taps to jump
 /// before gaps and obstacles and now and then taps a ready ability button on a clear stretch, and after a
 /// level it taps next (won), or on the lose screen the revive when an advert is ready and retry otherwise,
 /// when asked to go on. With `mistakeChance` it sometimes jumps too late once in a level.
-/// It reads the world (positions, ray casts ahead) only to decide. Where a screen has no such button
-/// yet, it sets the state that button would set.
+/// It reads the world (positions, ray casts ahead) only to decide.
 ///
 /// Call `Update` once after every engine frame; the touches it queues reach the game from the next
 /// frame's input step on. `frameTime` is the frame time the caller will use, to size the drags.
@@ -38,7 +38,7 @@ public:
     bool handsOff = false;
     /// The chance, per level, of one jump taken too late (0 never).
     float mistakeChance = 0.0f;
-    /// Where the choices made on the lose screen are written (none: not written).
+    /// Where the choices made on the home and lose screens are written (none: not written).
     std::FILE* log = nullptr;
     void Seed(unsigned seed) { _random.seed(seed); }
 
@@ -50,11 +50,26 @@ public:
 
     /// Seconds a person looks at the home screen before tapping play.
     static constexpr float HOME_WAIT = 1.0f;
+    /// Seconds between two taps on the home screen.
+    static constexpr float HOME_TAP_SPACING = 0.3f;
+    /// Every this many Home visits the next character is chosen; every this many (offset by one) another
+    /// skin colour.
+    static constexpr int BROWSE_EVERY = 3;
+
+    /// Rating prompts closed and answered, characters browsed and skin colours picked at Home.
+    int ratePromptsClosed() const { return _ratePromptsClosed; }
+    int ratePromptsAnswered() const { return _ratePromptsAnswered; }
+    int charactersBrowsed() const { return _charactersBrowsed; }
+    int skinsPicked() const { return _skinsPicked; }
 
 private:
     enum class Finger { Up, Steering, Tapping };
 
     void AtHome(Game* game);
+    /// One step at Home (a tap on the prompt, an arrow, a skin row or play); false when none was due.
+    bool HomeStep(Game* game);
+    bool AnswerRatePrompt(Game* game);
+    bool PickOtherSkin(Game* game);
     void AfterLevel(Game* game);
     void AfterLoss(Game* game);
     /// At each new level, whether this one gets its mistake.
@@ -101,4 +116,12 @@ private:
     int _abilityTaps = 0;
     int _jumpTaps = 0;
     int _drags = 0;
+    int _homeVisits = 0;
+    float _lastHomeTapAt = -10.0f;
+    bool _browsed = false;
+    bool _skinPicked = false;
+    int _ratePromptsClosed = 0;
+    int _ratePromptsAnswered = 0;
+    int _charactersBrowsed = 0;
+    int _skinsPicked = 0;
 };

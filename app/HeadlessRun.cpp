@@ -20,13 +20,6 @@ int SavedLevel() {
 
 }  // namespace
 
-void SpawnIfNoneSelected(const Ref<Character>& beforeHome) {
-    Player* player = KVBehaviour::PLAYER.get();
-    if (!player || !player->CurrentCharacterPrefab) return;
-    if (player->character && player->character.get() != beforeHome.get()) return;
-    player->ReSpawnCharacter(player->CurrentCharacterPrefab.get(), player->transform(), false);
-}
-
 bool QuitGame(Engine& engine, float graceSeconds) {
     engine.Quit();
     HttpModule* http = engine.FindModule<HttpModule>();
@@ -50,9 +43,7 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
     LevelResult current;
     bool playing = false;
     bool lost = false;
-    bool homePending = false;
     float lostAt = 0.0f;
-    Ref<Character> beforeHome;
     glm::vec3 lastPos(0.0f);
     Ref<Character> tracked;
 
@@ -68,8 +59,6 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
         };
         if (state == Game::States::Home) {
             if (playing && lost) endLevel(Game::States::Lose, lostAt);
-            beforeHome = KVBehaviour::PLAYER ? KVBehaviour::PLAYER->character : Ref<Character>();
-            homePending = true;
         } else if (state == Game::States::Playing && !playing) {
             playing = true;
             current = LevelResult{SavedLevel(), Game::States::Playing, Time::time(), 0.0f, 0, 0};
@@ -93,10 +82,6 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
     while (!engine.quitRequested() && static_cast<int>(results.size()) < options.levels) {
         engine.Frame(options.frameTime);
         if (!game) break;
-        if (homePending) {
-            homePending = false;
-            SpawnIfNoneSelected(beforeHome);
-        }
         if (playing && !lost) {
             Character* c = KVBehaviour::PLAYER ? KVBehaviour::PLAYER->character.get() : nullptr;
             if (c) {

@@ -40,12 +40,10 @@ struct LevelResult {
 };
 
 /// Plays the loaded game scene with the autopilot until `options.levels` levels ended, printing a line to
-/// `out` at every state change, the autopilot's choices on the lose screen, and one summary line per
-/// level. A level ends with its win, or with a loss that the player leaves (retry or skip) rather than
-/// revive; a revive continues it. Until the home screen
-/// picks a character, each Home spawns the player's selected character template at the player's pose, as
-/// the selection would. Returns the levels played; the run is complete when there are `options.levels`
-/// of them, none out of time.
+/// `out` at every state change, the autopilot's choices on the home and lose screens, and one summary
+/// line per level. A level ends with its win, or with a loss that the player leaves (retry or skip)
+/// rather than revive; a revive continues it. Returns the levels played; the run is complete when there
+/// are `options.levels` of them, none out of time.
 std::vector<LevelResult> PlayLevels(engine::Engine& engine, const HeadlessOptions& options, std::FILE* out);
 
 /// Real seconds that requests still in flight at quit get to finish before the process exits.
@@ -56,10 +54,6 @@ constexpr float QUIT_GRACE_SECONDS = 3.0f;
 /// flight, such as an upload sent by a quit hook, to reach their server. True when none is left.
 bool QuitGame(engine::Engine& engine, float graceSeconds = QUIT_GRACE_SECONDS);
 
-/// Stands in for the character selection of the home screen: after a frame that entered Home, when no
-/// screen spawned a character other than `beforeHome` (the one before Home), spawns the selected
-/// template at the player's own pose.
-void SpawnIfNoneSelected(const engine::Ref<Character>& beforeHome);
 
 /// "Win", "Lose"...
 std::string ResultName(Game::States state);

@@ -23,7 +23,26 @@ CHARACTERS = [
          ([0.3, 0.1, 0.45, 1], [0.25, 0.08, 0.35, 1], [0.9, 0.9, 0.9, 1]),
          ([0.1, 0.4, 0.2, 1], [0.08, 0.3, 0.15, 1], [0.9, 0.6, 0.1, 1]),
      ]},
+    {"nickname": "Ronin", "id": 2, "abilities": ["Dash", "ThrowKunai"], "isMan": True, "pitch": 0.9, "runSpeed": 25.0, "skinTone": [0.85, 0.66, 0.5, 1],
+     "skins": [
+         ([0.35, 0.25, 0.15, 1], [0.3, 0.2, 0.12, 1], [0.1, 0.1, 0.1, 1]),
+         ([0.2, 0.2, 0.25, 1], [0.15, 0.15, 0.2, 1], [0.7, 0.1, 0.1, 1]),
+     ]},
+    {"nickname": "Monk", "id": 3, "abilities": ["Shield", "ThrowFan"], "isMan": True, "pitch": 0.8, "runSpeed": 25.0, "skinTone": [0.9, 0.72, 0.55, 1],
+     "skins": [
+         ([0.95, 0.55, 0.1, 1], [0.9, 0.45, 0.05, 1], [0.5, 0.2, 0.05, 1]),
+         ([0.6, 0.1, 0.1, 1], [0.5, 0.08, 0.08, 1], [0.95, 0.8, 0.3, 1]),
+         ([0.85, 0.8, 0.6, 1], [0.7, 0.65, 0.5, 1], [0.3, 0.25, 0.2, 1]),
+         ([0.15, 0.3, 0.45, 1], [0.1, 0.25, 0.4, 1], [0.9, 0.9, 0.9, 1]),
+     ]},
 ]
+
+# The nickname is the key of the character's name in the localisation tables.
+NAMES = {
+    "EN": {"Ninja": "Ninja", "Kunoichi": "Kunoichi", "Ronin": "Ronin", "Monk": "Monk"},
+    "FR": {"Ninja": "Ninja", "Kunoichi": "Kunoichi", "Ronin": "Rônin", "Monk": "Moine"},
+    "DE": {"Ninja": "Ninja", "Kunoichi": "Kunoichi", "Ronin": "Ronin", "Monk": "Mönch"},
+}
 
 CONTROLLER = "Animators/Character"
 
@@ -185,10 +204,23 @@ def character(c):
     write(f"Characters/{name}", doc)
 
 
+def names():
+    """Adds the characters' names to the languages' own tables, keeping every other key."""
+    for code, names in NAMES.items():
+        full = os.path.join(ROOT, "I18n", code + ".json")
+        with open(full) as f:
+            table = json.load(f)
+        table.update(names)
+        with open(full, "w") as f:
+            json.dump(dict(sorted(table.items())), f, indent=2, ensure_ascii=False)
+            f.write("\n")
+
+
 def main():
     controller()
     for c in CHARACTERS:
         character(c)
+    names()
 
 
 if __name__ == "__main__":

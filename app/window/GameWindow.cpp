@@ -108,9 +108,6 @@ void GameWindow::MouseReleased(glm::vec2 at) {
         if (click) _adPanel.Click(MouseTouchSource::ToScreen(at, WindowSize()));
     } else if (_mouse.pressed()) {
         _mouse.Release(at, WindowSize());
-        if (click) ++_clicks;
-    } else if (click) {
-        ++_clicks;
     }
     _pressIsClick = false;
     _pressOnPanel = false;
@@ -173,8 +170,3 @@ PixelImage GameWindow::ReadPixels() const {
 
 void GameWindow::Present() { SDL_GL_SwapWindow(_window); }
 
-int GameWindow::TakeClicks() {
-    const int clicks = _clicks;
-    _clicks = 0;
-    return clicks;
-}

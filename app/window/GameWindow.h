@@ -54,8 +54,6 @@ public:
     /// Shows the drawn frame.
     void Present();
 
-    /// Clicks (press and release without a drag) since the last call, not taken by the advert panel.
-    int TakeClicks();
     int width() const { return _width; }
     int height() const { return _height; }
     SDL_Window* sdlWindow() const { return _window; }
@@ -86,5 +84,4 @@ private:
     glm::vec2 _pressAt{0.0f};
     bool _pressIsClick = false;
     bool _pressOnPanel = false;
-    int _clicks = 0;
 };

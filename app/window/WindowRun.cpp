@@ -10,6 +10,7 @@
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
 #include "menus/screens/AMenu.h"
+#include "menus/screens/MenuHome.h"
 
 using namespace engine;
 
@@ -23,10 +24,6 @@ WindowSession::WindowSession(Engine& engine, GameWindow& window, bool autopilot,
                              KVBehaviour::DATAMANAGER ? KVBehaviour::DATAMANAGER->GetLevel() : 0);
                 std::fflush(_out);
             }
-            if (state == Game::States::Home) {
-                _beforeHome = KVBehaviour::PLAYER ? KVBehaviour::PLAYER->character : Ref<Character>();
-                _homePending = true;
-            }
         });
     }
 }
@@ -35,24 +32,10 @@ WindowSession::~WindowSession() {
     if (Game* game = KVBehaviour::GAME.get()) game->onStateChange.Remove(_stateToken);
 }
 
-void WindowSession::ClicksOnBareScreens(int clicks) {
-    Game* game = KVBehaviour::GAME.get();
-    if (!game || clicks == 0) return;
-    // The lose and win screens have their buttons; the home screen is still a placeholder.
-    if (game->state() == Game::States::Home && !FindScreenButton(game->menuHome.get(), "bPlay"))
-        game->SetState(Game::States::Playing);
-}
-
 bool WindowSession::Step(float dt) {
     const bool open = _window.HandleEvents();
     _engine.Frame(dt);
-    if (_homePending) {
-        _homePending = false;
-        SpawnIfNoneSelected(_beforeHome);
-    }
-    const int clicks = _window.TakeClicks();
     if (_autopilot) _autopilot->Update();
-    else ClicksOnBareScreens(clicks);
     _window.Draw();
     return open && !_engine.quitRequested();
 }

@@ -44,15 +44,11 @@ public:
     static constexpr float AUTOPILOT_FRAME = 1.0f / 60.0f;
 
 private:
-    void ClicksOnBareScreens(int clicks);
-
     engine::Engine& _engine;
     GameWindow& _window;
     std::unique_ptr<Autopilot> _autopilot;
     std::FILE* _out;
     engine::ListenerToken _stateToken{};
-    bool _homePending = false;
-    engine::Ref<Character> _beforeHome;
 };
 
 /// Opens the window and plays until it is closed (or the screenshot is written). Returns the exit

@@ -9,6 +9,7 @@
 #include "game/progress/DataManager.h"
 #include "menus/screens/AMenu.h"
 #include "menus/screens/MenuGame.h"
+#include "menus/screens/MenuHome.h"
 #include "menus/screens/MenuLose.h"
 #include "menus/screens/MenuWin.h"
 #include "services/KVManager.h"

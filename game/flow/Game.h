@@ -8,6 +8,7 @@
 
 class AMenu;
 class MenuGame;
+class MenuHome;
 class MenuLose;
 class MenuWin;
 class Map;
@@ -22,7 +23,7 @@ public:
     using StateEvent = engine::Event<States>;
 
     StateEvent onStateChange;
-    engine::Ref<AMenu> menuHome;
+    engine::Ref<MenuHome> menuHome;
     engine::Ref<MenuGame> menuGame;
     engine::Ref<MenuLose> menuLose;
     engine::Ref<MenuWin> menuWin;

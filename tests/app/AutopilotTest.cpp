@@ -6,6 +6,9 @@
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
 #include "game/player/Player.h"
+#include "game/progress/DataManager.h"
+#include "menus/screens/MenuHome.h"
+#include "services/rating/KVRatePopup.h"
 #include "support/GameSceneTest.h"
 
 using namespace engine;
@@ -38,6 +41,38 @@ TEST_F(AutopilotTest, PlaysALevelFiringAbilitiesThroughTheButtons) {
     EXPECT_GT(pilot.jumpTaps(), 0);
     EXPECT_GT(pilot.abilityTaps(), 0);
     EXPECT_EQ(used, 1) << "a tap on the primary ability's button used it";
+}
+
+// From level 6 the rating prompt opens at every Home: put off the first time, five stars the next, then
+// never again; every third Home the next character, the Home after that another colour.
+TEST_F(AutopilotTest, AtHomeItAnswersThePromptAndBrowsesBeforeTappingPlay) {
+    while (KVBehaviour::DATAMANAGER->GetLevel() < 6) KVBehaviour::DATAMANAGER->NextLevel();
+    game->SetState(Game::States::Playing);
+    Autopilot pilot(kFrame);
+    struct Visit {
+        bool prompt;
+        int closed, answered, browsed, skins;
+        const char* character;
+    };
+    const Visit visits[] = {{true, 1, 0, 0, 0, "Ninja"}, {true, 1, 1, 0, 0, "Ninja"},
+                            {false, 1, 1, 1, 0, "Kunoichi"}, {false, 1, 1, 1, 1, "Kunoichi"}};
+    for (const Visit& v : visits) {
+        SCOPED_TRACE(v.character);
+        game->SetState(Game::States::Home);
+        EXPECT_EQ(game->menuHome->ratePopup->gameObject()->activeSelf(), v.prompt);
+        for (int i = 0; i < 60 * 10 && game->state() == Game::States::Home; ++i) {
+            Frame(kFrame);
+            pilot.Update();
+        }
+        ASSERT_EQ(game->state(), Game::States::Playing) << "it tapped play";
+        EXPECT_EQ(pilot.ratePromptsClosed(), v.closed);
+        EXPECT_EQ(pilot.ratePromptsAnswered(), v.answered);
+        EXPECT_EQ(pilot.charactersBrowsed(), v.browsed);
+        EXPECT_EQ(pilot.skinsPicked(), v.skins);
+        EXPECT_EQ(KVBehaviour::PLAYER->character->nickname, v.character);
+    }
+    EXPECT_TRUE(KVRatePopup::GetRatePopupDone());
+    EXPECT_EQ(KVBehaviour::DATAMANAGER->GetNumCharacterSkinSelected("Kunoichi"), 1);
 }
 
 }  // namespace

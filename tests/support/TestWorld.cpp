@@ -154,7 +154,18 @@ int TestWorld::CurrentTemplate() const {
     return game->map->coinPosIndex.front();
 }
 
+void DestroyLiveCharacter(Player* player) {
+    Character* live = player->character.get();
+    if (!live) return;
+    // The camera target leaves it first, as it does when the character dies.
+    Cam* cam = KVBehaviour::CAM.get();
+    if (cam && cam->camTarget && cam->camTarget->IsChildOf(live->transform()))
+        cam->camTarget->SetParent(nullptr, true);
+    Object::DestroyImmediate(live->gameObject());
+}
+
 Character* SpawnStandInCharacter(Player* player, const glm::vec3& position) {
+    DestroyLiveCharacter(player);
     GameObject* go = GameObject::Create("Character");
     go->transform()->SetParent(player->transform(), false);
     go->transform()->SetPosition(position);

@@ -19,6 +19,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/flow/Game.h"
 #include "menus/screens/MenuGame.h"
+#include "menus/screens/MenuHome.h"
 #include "menus/screens/MenuLose.h"
 #include "menus/screens/MenuWin.h"
 
@@ -94,7 +95,7 @@ public:
     int CurrentTemplate() const;
 
     Game* game = nullptr;
-    Recording<AMenu>* menuHome = nullptr;
+    Recording<MenuHome>* menuHome = nullptr;
     Recording<MenuGame>* menuGame = nullptr;
     Recording<MenuLose>* menuLose = nullptr;
     Recording<MenuWin>* menuWin = nullptr;
@@ -132,7 +133,12 @@ engine::GameObject* FlatMapTemplate(const std::string& name = "FlatMap");
 engine::GameObject* CourseMapTemplate(const std::string& name,
                                       const std::vector<float>& checkpointZ = {0.0f, 50.0f});
 
-/// A stand-in for the live character: an object under `player` at `position`, set as its character.
+/// Destroys the player's live character at once (the one the home screen's selection spawned), the
+/// camera target taken off it first.
+void DestroyLiveCharacter(Player* player);
+
+/// A stand-in for the live character: an object under `player` at `position`, set as its character in
+/// place of the live one (destroyed at once).
 Character* SpawnStandInCharacter(Player* player, const glm::vec3& position);
 
 /// A samurai on a new object under `parent`, a map template's object.

@@ -80,6 +80,9 @@ struct Server {
         unsetenv("WAYLAND_DISPLAY");
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        // The software renderer draws on the calling thread: the leak checker's tracer, which stops every
+        // thread at exit, has no renderer threads to trip over.
+        setenv("LP_NUM_THREADS", "0", 1);
         running = true;
     }
 };

@@ -34,7 +34,7 @@ protected:
                                        "leak:libGL.so\nleak:swrast_dri.so\nleak:libLLVM\nleak:libSDL2\n"
                                        "leak:libgallium\nleak:libglapi.so\n";
         const std::string command = "env -u CI DISPLAY=" + kvtest::XvfbDisplay::Name() +
-                                    " SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions='" + suppressions.string() + "' " +
+                                    " SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 LSAN_OPTIONS=suppressions='" + suppressions.string() + "' " +
                                     KV_GAME_EXE + " --data-dir '" + (dir / "data").string() + "' " + options + " > '" +
                                     output.string() + "' 2>&1";
         const int status = std::system(command.c_str());

@@ -38,6 +38,7 @@
 #include "game/player/Player.h"
 #include "menus/screens/AMenu.h"
 #include "menus/screens/MenuGame.h"
+#include "menus/screens/MenuHome.h"
 #include "services/KVBootstrapper.h"
 #include "support/EngineTest.h"
 
@@ -169,7 +170,7 @@ protected:
     }
     /// Clicks the home screen's play button, or the middle of the screen where it has none yet.
     void ClickPlay() {
-        Button* play = FindScreenButton(KVBehaviour::GAME->menuHome.get(), "bPlay");
+        Button* play = FindScreenButton(KVBehaviour::GAME->menuHome.get(), "BPlay");
         Click(play ? ToWindow(RectTransform::Of(play->gameObject())->GetWorldRect().center())
                    : glm::vec2(kWidth * 0.5f, kHeight * 0.5f));
     }

@@ -16,6 +16,7 @@
 #include "game/player/Player.h"
 #include "services/KVBootstrapper.h"
 #include "support/EngineTest.h"
+#include "support/TestWorld.h"
 
 using namespace engine;
 
@@ -35,6 +36,8 @@ protected:
     Character* SpawnAtStart(const char* path = "Characters/Ninja") {
         Transform* start = KVBehaviour::GAME->map->_checkpointContainer->GetChild(0);
         Player* player = KVBehaviour::PLAYER.get();
+        // It replaces the character that the home screen's selection spawned.
+        kvtest::DestroyLiveCharacter(player);
         Character* c = Instantiate(Resources::Load<Character>(path), start->position(), start->rotation(),
                                    player->transform());
         player->character = c;

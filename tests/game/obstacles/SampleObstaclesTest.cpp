@@ -28,6 +28,7 @@
 #include "game/player/Player.h"
 #include "services/KVBootstrapper.h"
 #include "support/EngineTest.h"
+#include "support/TestWorld.h"
 
 using namespace engine;
 
@@ -135,6 +136,7 @@ TEST_F(SampleObstacleMapsTest, AJumpOverTheFirstGapRollsAndBouncesOnToTheFinish)
     Game* game = KVBehaviour::GAME.get();
     Transform* start = game->map->_checkpointContainer->GetChild(0);
     Player* player = KVBehaviour::PLAYER.get();
+    kvtest::DestroyLiveCharacter(player);  // the one the home screen's selection spawned
     Character* c = Instantiate(Resources::Load<Character>("Characters/Ninja"), start->position(),
                                start->rotation(), player->transform());
     player->character = c;

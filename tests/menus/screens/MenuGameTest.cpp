@@ -33,6 +33,8 @@ protected:
 
     // The character stays where it spawned, so that the level lasts as long as a test needs.
     void Play() {
+        // Every Home respawns the selected character.
+        character = KVBehaviour::PLAYER->character.get();
         character->speedBase = character->runSpeed = 0.0f;
         game->SetState(Game::States::Playing);
         Frame();

@@ -5,6 +5,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/platform/Platform.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "services/abtesting/ABTestingManager.h"
 #include "services/data/KVDataManager.h"
 #include "support/ServicesTest.h"
@@ -114,8 +115,9 @@ TEST_F(ABTestingManagerTest, TheForcedSampleAppliesOnlyInDebugBuildsAndTheEditor
 
 TEST_F(ABTestingManagerTest, TheSampleIsFixedForTheRun) {
     Configure(1, {"a"});
+    // Saved by an earlier run: the settings screen's version line reads the sample when the hub starts.
+    PlayerPrefs::SetString("KV_PLAYER_SAMPLE1", "1-a");
     StartHub();
-    data().SetPlayerSample("1-a");
     EXPECT_TRUE(ab().IsPlayerSample(" a "));
     data().SetPlayerSample("1-control");
     EXPECT_EQ(ab().GetPlayerSample(), "1-a");

@@ -151,8 +151,10 @@ TEST_F(KVDataManagerTest, DefaultsOfAFreshInstallation) {
     EXPECT_TRUE(data().GetVibration());
     EXPECT_TRUE(data().GetSoundEffect());
     EXPECT_TRUE(data().GetSoundMusic());
+    // No sample is configured; the settings screen's version line asked for one as the hub started, so
+    // the empty sample is saved.
     EXPECT_EQ(data().GetPlayerSample(), "");
-    EXPECT_FALSE(data().HasPlayerSample());
+    EXPECT_TRUE(data().HasPlayerSample());
     EXPECT_TRUE(data().GetDuskfenRevenue().empty());
     EXPECT_EQ(data().GetLanguage(), "EN");
     EXPECT_TRUE(data().HasLanguage()) << "the localisation saves the device's language when the hub wakes";
