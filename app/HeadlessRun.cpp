@@ -100,6 +100,7 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
                          options.maxLevelSeconds);
             break;
         }
+        if (options.afterFrame) options.afterFrame();
         pilot.goOn = static_cast<int>(results.size()) < options.levels;
         pilot.Update();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct HeadlessOptions {
     /// The chance, per level, that the autopilot makes one deliberate mistake (0..1), from `seed`.
     float mistakes = 0.0f;
     unsigned seed = 1;
+    /// Called after every frame, before the autopilot's turn (benchmarks and tests measure the run
+    /// through it).
+    std::function<void()> afterFrame;
 };
 
 /// One played level.

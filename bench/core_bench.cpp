@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -45,7 +45,7 @@ void BM_Frame(benchmark::State& state) {
     Engine engine;
     BuildScene(static_cast<int>(state.range(0)));
     engine.Frames(10, 0.02f);
-    kvbench::AllocationScope allocations;
+    kvtest::AllocationScope allocations;
     int64_t frames = 0;
     for (auto _ : state) {
         engine.Frame(1.0f / 60.0f);

@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -47,7 +47,7 @@ void BM_InteractionFrame(benchmark::State& state) {
         Input::Touch().Move(0, {x -= 1.0f, 2600});
         engine.Frame(0.02f);
     }
-    kvbench::AllocationScope allocations;
+    kvtest::AllocationScope allocations;
     int64_t frames = 0;
     for (auto _ : state) {
         x = x < 10.0f ? 1200.0f : x - 1.0f;

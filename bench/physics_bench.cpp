@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -94,7 +94,7 @@ void BM_PhysicsLevelStep(benchmark::State& state) {
     driver->AddComponent<QueryLoad>()->scene = &scene;
     engine.Frames(100, 0.02f);  // let the crates settle and the buffers grow
     PhysicsStats before = PhysicsWorld::Get().stats();
-    kvbench::AllocationScope allocations;
+    kvtest::AllocationScope allocations;
     int64_t steps = 0;
     for (auto _ : state) {
         engine.Frame(0.02f);
@@ -115,7 +115,7 @@ void BM_PhysicsQueries(benchmark::State& state) {
     Engine engine;
     LevelScene scene = BuildLevel();
     engine.Frames(10, 0.02f);
-    kvbench::AllocationScope allocations;
+    kvtest::AllocationScope allocations;
     int64_t rounds = 0;
     int hits = 0;
     for (auto _ : state) {

@@ -27,7 +27,10 @@ void RecordingAudioBackend::VoiceStarted(const AudioVoice& voice) {
     r.oneShot = voice.oneShot;
     r.loop = source && !voice.oneShot && source->loop;
     r.gain = voice.gain;
-    _played.Add(std::move(r), engine.settings().recorderCapacity);
+    const size_t capacity = engine.settings().recorderCapacity;
+    // The whole ring at once, so that recording never grows it while the game plays.
+    if (_played.empty()) _played.Reserve(capacity);
+    _played.Add(std::move(r), capacity);
 }
 
 void RecordingAudioBackend::VoiceStopped(const AudioVoice&) {

@@ -137,14 +137,16 @@ void Engine::RunFixedStep() {
 
 void Engine::FlushStarts() {
     while (!_pendingStart.empty()) {
-        std::vector<Component*> batch;
-        batch.swap(_pendingStart);
-        std::vector<Ref<Component>> refs(batch.begin(), batch.end());
-        std::stable_sort(refs.begin(), refs.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-            return a->ExecutionOrder() < b->ExecutionOrder();
-        });
-        for (auto& ref : refs) {
-            Component* c = ref.get();
+        auto batch = _starting.Take();
+        batch->swap(_pendingStart);
+        auto refs = _waking.Take();
+        for (size_t i = 0; i < batch->size(); ++i) {
+            Component* c = (*batch)[i];
+            refs->push_back({Ref<Component>(c), c->ExecutionOrder(), static_cast<int>(i)});
+        }
+        SortWaking(*refs);
+        for (auto& w : *refs) {
+            Component* c = w.component.get();
             if (!c || c->_started || !c->_inWorld) continue;
             c->_started = true;
             c->Start();
@@ -205,21 +207,26 @@ void Engine::LeaveWorld(Component* c) {
     c->OnDisable();
 }
 
-void Engine::ActivateHierarchies(const std::vector<GameObject*>& roots) {
-    struct Waking {
-        Ref<Component> component;
-        int order;
-    };
-    std::vector<Waking> batch;
+void Engine::SortWaking(std::vector<Waking>& batch) {
+    // std::sort takes no buffer from the heap, unlike std::stable_sort; the index keeps it stable.
+    std::sort(batch.begin(), batch.end(), [](const Waking& a, const Waking& b) {
+        return a.order != b.order ? a.order < b.order : a.index < b.index;
+    });
+}
+
+void Engine::ActivateHierarchies(std::span<GameObject* const> roots) {
+    auto batch = _waking.Take();
     for (GameObject* root : roots) {
         root->VisitHierarchy(false, [&](const GameObject& go) {
             for (const auto& c : go.components())
-                if (!c->_destroyed) batch.push_back({Ref<Component>(c.get()), c->ExecutionOrder()});
+                if (!c->_destroyed)
+                    batch->push_back(
+                        {Ref<Component>(c.get()), c->ExecutionOrder(), static_cast<int>(batch->size())});
             return true;
         });
     }
-    std::stable_sort(batch.begin(), batch.end(), [](const Waking& a, const Waking& b) { return a.order < b.order; });
-    for (auto& w : batch) {
+    SortWaking(*batch);
+    for (auto& w : *batch) {
         Component* c = w.component.get();
         if (!c || c->_destroyed || !c->gameObject()->activeInHierarchy()) continue;
         if (!c->_awoken) {
@@ -232,13 +239,13 @@ void Engine::ActivateHierarchies(const std::vector<GameObject*>& roots) {
 }
 
 void Engine::DeactivateHierarchy(GameObject* root) {
-    std::vector<Ref<Component>> batch;
+    auto batch = _leaving.Take();
     root->VisitHierarchy(true, [&](const GameObject& go) {
         for (const auto& c : go.components())
-            if (!c->_destroyed) batch.emplace_back(c.get());
+            if (!c->_destroyed) batch->emplace_back(c.get());
         return true;
     });
-    for (auto& ref : batch) {
+    for (auto& ref : *batch) {
         Component* c = ref.get();
         if (!c || c->gameObject()->activeInHierarchy()) continue;
         if (c->_inWorld) LeaveWorld(c);

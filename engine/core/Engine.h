@@ -7,9 +7,11 @@
 #include <mutex>
 #include <string>
 #include <typeindex>
+#include <span>
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Scratch.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
@@ -119,9 +121,9 @@ public:
     // Used by the object model.
     void ScheduleDestroy(Object* obj, float delaySeconds);
     void RegisterGameObject(GameObject* go);
-    void ActivateHierarchy(GameObject* root) { ActivateHierarchies({root}); }
+    void ActivateHierarchy(GameObject* root) { ActivateHierarchies(std::span<GameObject* const>(&root, 1)); }
     /// Wakes the components of several hierarchies as one batch (a scene load).
-    void ActivateHierarchies(const std::vector<GameObject*>& roots);
+    void ActivateHierarchies(std::span<GameObject* const> roots);
     void DeactivateHierarchy(GameObject* root);
     void EnterWorld(Component* c);
     void LeaveWorld(Component* c);
@@ -174,6 +176,15 @@ private:
     bool _objectHoles = false;
     std::vector<Component*> _frameList;       // components in the world, by (execution order, id)
     std::vector<Component*> _pendingStart;
+    struct Waking {
+        Ref<Component> component;
+        int order;
+        int index;  // the batch order, so that an unstable sort keeps it among equal orders
+    };
+    static void SortWaking(std::vector<Waking>& batch);
+    ScratchLists<Waking> _waking;
+    ScratchLists<Ref<Component>> _leaving;
+    ScratchLists<Component*> _starting;
     bool _frameListUnsorted = false;
     bool _frameListHoles = false;
     int _frameIterationDepth = 0;

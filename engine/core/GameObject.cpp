@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Schedulers.h"
+#include "engine/core/Scratch.h"
 
 namespace engine {
 
@@ -14,6 +15,10 @@ GameObject::GameObject(std::string name) {
     transform->_awoken = true;
     _transform = transform.get();
     _components.push_back(std::move(transform));
+}
+
+GameObject::~GameObject() {
+    while (!_components.empty()) _components.pop_back();
 }
 
 GameObject* GameObject::Create(std::string name) {
@@ -38,7 +43,9 @@ void GameObject::SetLayer(int layer) {
         Log::Error("A game object can only be in one layer. The layer needs to be in the range [0...31]");
         return;
     }
+    if (layer == _layer) return;
     _layer = layer;
+    if (_transform) _transform->NoteChange();
 }
 
 void GameObject::SetActive(bool value) {
@@ -63,7 +70,10 @@ int GameObject::RefreshActiveFlags() {
     bool now = _scene != nullptr && _activeSelf && parentActive;
     if (now == _activeInHierarchy) return 0;
     // Flags first, so that the hooks see the new state (an OnDisable reads activeInHierarchy false).
-    std::vector<GameObject*> stack{this};
+    static ScratchLists<GameObject*> scratch;  // main thread only, as every change of the hierarchy
+    auto lease = scratch.Take();
+    std::vector<GameObject*>& stack = *lease;
+    stack.push_back(this);
     while (!stack.empty()) {
         GameObject* go = stack.back();
         stack.pop_back();

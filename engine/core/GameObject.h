@@ -18,6 +18,9 @@ class Scene;
 /// Owned by the engine; reach it through a `Ref` beyond a call.
 class GameObject final : public Object {
 public:
+    /// Components go in the reverse order of their adding: the Transform, first of all, goes last, so
+    /// that every other component can still reach it.
+    ~GameObject() override;
     /// A new, active object at the root of the active scene.
     static GameObject* Create(std::string name = "GameObject");
     /// A new object outside every scene: a template. It never wakes and gets no frame hooks until it is

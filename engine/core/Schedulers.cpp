@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -26,8 +27,23 @@ RoutineScheduler::~RoutineScheduler() {
         if (!e->finished) e->handle.destroy();
 }
 
+void* Routine::promise_type::operator new(std::size_t size) {
+    return BlockPool::Allocate(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    BlockPool::Free(frame, size);
+}
+
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
-    auto entry = std::make_unique<RoutineEntry>();
+    std::unique_ptr<RoutineEntry> entry;
+    if (_spareEntries.empty()) {
+        entry = std::make_unique<RoutineEntry>();
+    } else {
+        entry = std::move(_spareEntries.back());
+        _spareEntries.pop_back();
+        *entry = RoutineEntry{};
+    }
     entry->id = _nextId++;
     entry->handle = routine.Release();
     entry->owner = &owner;
@@ -123,8 +139,14 @@ void RoutineScheduler::ResumeFixedStep() {
 
 void RoutineScheduler::Compact() {
     if (_depth > 0) return;
-    _entries.erase(std::remove_if(_entries.begin(), _entries.end(), [](auto& e) { return e->finished; }),
-                   _entries.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < _entries.size(); ++i) {
+        if (_entries[i]->finished)
+            _spareEntries.push_back(std::move(_entries[i]));
+        else
+            _entries[kept++] = std::move(_entries[i]);
+    }
+    _entries.resize(kept);
 }
 
 size_t RoutineScheduler::activeCount() const {

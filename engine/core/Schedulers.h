@@ -53,6 +53,7 @@ private:
 
     Engine& _engine;
     std::vector<std::unique_ptr<RoutineEntry>> _entries;
+    std::vector<std::unique_ptr<RoutineEntry>> _spareEntries;  // finished ones, for the next starts
     uint64_t _nextId = 1;
     int _depth = 0;
 };

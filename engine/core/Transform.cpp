@@ -11,8 +11,25 @@ namespace {
 uint64_t g_stamp = 1;
 }
 
+Transform::~Transform() {
+    if (_changeList && _inChangeList) std::erase(*_changeList, this);
+}
+
+void Transform::Watch(ChangeList& list) {
+    _changeList = &list;
+    ++_watchers;
+}
+
+void Transform::Unwatch() {
+    if (_watchers == 0 || --_watchers > 0) return;
+    if (_inChangeList) std::erase(*_changeList, this);
+    _inChangeList = false;
+    _changeList = nullptr;
+}
+
 void Transform::MarkWorldDirty() {
     _worldStamp = ++g_stamp;
+    NoteChange();
     if (_worldDirty) {
         // Children of a dirty transform are dirty already, but their stamps must move on too.
         for (Transform* c : _children) c->MarkWorldDirty();

@@ -14,6 +14,7 @@ namespace engine {
 /// this transform or one of its ancestors.
 class Transform final : public Component {
 public:
+    ~Transform() override;
     bool ReceivesFrameHooks() const override { return false; }
 
     glm::vec3 localPosition() const { return _localPosition; }
@@ -74,9 +75,26 @@ public:
     /// ancestor). Systems that mirror transforms (physics) compare it with the stamp they saw last.
     uint64_t worldStamp() const { return _worldStamp; }
 
+    /// A list of watched transforms whose world pose (or whose object's layer) may have changed: a
+    /// system that mirrors a few of many transforms (physics and its static colliders) reads it instead
+    /// of checking each one. A watched transform joins its list once per change, until `TakeChange`.
+    using ChangeList = std::vector<Transform*>;
+    /// Adds one watcher; every watcher of a transform uses the same list.
+    void Watch(ChangeList& list);
+    /// Removes one watcher; with the last one the transform leaves its list.
+    void Unwatch();
+    /// Clears the mark, so that the next change adds the transform to its list again.
+    void TakeChange() { _inChangeList = false; }
+
 private:
     friend class GameObject;
     void MarkWorldDirty();
+    void NoteChange() {
+        if (_changeList && !_inChangeList) {
+            _inChangeList = true;
+            _changeList->push_back(this);
+        }
+    }
     void UpdateWorld() const;
     void SetParentInternal(Transform* parent, int index);
 
@@ -89,6 +107,9 @@ private:
     mutable glm::mat4 _localToWorld{1.0f};
     mutable glm::quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool _worldDirty = true;
+    bool _inChangeList = false;
+    uint16_t _watchers = 0;
+    ChangeList* _changeList = nullptr;
     uint64_t _worldStamp = 1;
 };
 

@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshData.h"
 
 namespace engine {
 
@@ -298,6 +299,58 @@ bool NavMeshWorld::Build(const NavMeshSource& source) {
         return false;
     }
     ReplaceMesh(mesh, polygons);
+    return true;
+}
+
+bool NavMeshWorld::Load(const NavMeshData& data) {
+    dtNavMeshParams mp;
+    std::memset(&mp, 0, sizeof mp);
+    rcVcopy(mp.orig, &data.origin.x);
+    mp.tileWidth = data.tileWidth;
+    mp.tileHeight = data.tileHeight;
+    mp.maxTiles = data.maxTiles;
+    mp.maxPolys = data.maxPolys;
+    dtNavMesh* mesh = dtAllocNavMesh();
+    if (!mesh || data.tiles.empty() || dtStatusFailed(mesh->init(&mp))) {
+        FreeMesh(mesh);
+        return false;
+    }
+    for (const NavMeshData::Tile& tile : data.tiles) {
+        // Detour keeps the tile's links inside its data, so each tile gets its own copy to own.
+        const int size = static_cast<int>(tile.data.size());
+        auto* copy = static_cast<unsigned char*>(dtAlloc(tile.data.size(), DT_ALLOC_PERM));
+        if (!copy) {
+            FreeMesh(mesh);
+            return false;
+        }
+        std::memcpy(copy, tile.data.data(), tile.data.size());
+        if (dtStatusFailed(mesh->addTile(copy, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(copy);
+            FreeMesh(mesh);
+            return false;
+        }
+    }
+    ReplaceMesh(mesh, data.polygons);
+    return true;
+}
+
+bool NavMeshWorld::Save(uint64_t sourceChecksum, NavMeshData& out) const {
+    if (!_mesh) return false;
+    const dtNavMeshParams* mp = _mesh->getParams();
+    out.version = NavMeshData::kVersion;
+    out.sourceChecksum = sourceChecksum;
+    out.origin = glm::vec3(mp->orig[0], mp->orig[1], mp->orig[2]);
+    out.tileWidth = mp->tileWidth;
+    out.tileHeight = mp->tileHeight;
+    out.maxTiles = mp->maxTiles;
+    out.maxPolys = mp->maxPolys;
+    out.polygons = _polygons;
+    out.tiles.clear();
+    for (int i = 0; i < _mesh->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = static_cast<const dtNavMesh*>(_mesh)->getTile(i);
+        if (!tile || !tile->header || !tile->data) continue;
+        out.tiles.push_back({std::vector<unsigned char>(tile->data, tile->data + tile->dataSize)});
+    }
     return true;
 }
 

@@ -17,6 +17,7 @@ namespace engine {
 
 class GameObject;
 class NavMeshAgent;
+class NavMeshData;
 
 /// How the navigation mesh is built: the agent it is made for and the voxel resolution. Lengths in
 /// metres, angles in degrees.
@@ -61,6 +62,12 @@ public:
     /// Builds the mesh from `source` and replaces the current one; agents are placed again on the new
     /// mesh and keep their destinations. False (and no mesh) when nothing in it can be walked on.
     bool Build(const NavMeshSource& source);
+    /// Replaces the current mesh with a baked one, as `Build` does; false (and the current mesh kept)
+    /// when its tiles can't be read.
+    bool Load(const NavMeshData& data);
+    /// The current mesh as baked data, marked with the checksum of what it was built from; false when
+    /// there is no mesh.
+    bool Save(uint64_t sourceChecksum, NavMeshData& out) const;
     void Clear();
     bool hasMesh() const { return _mesh != nullptr; }
     int polygonCount() const { return _polygons; }

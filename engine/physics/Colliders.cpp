@@ -146,10 +146,13 @@ void Collider::ShapeChanged() {
 }
 
 void BoxCollider::SetCenter(const glm::vec3& c) {
+    // The same value again (a setter called every frame) must not rebuild the body.
+    if (_center == c) return;
     _center = c;
     ShapeChanged();
 }
 void BoxCollider::SetSize(const glm::vec3& s) {
+    if (_size == s) return;
     _size = s;
     ShapeChanged();
 }
@@ -160,10 +163,12 @@ void BoxCollider::Fields(FieldVisitor& f) {
 }
 
 void SphereCollider::SetCenter(const glm::vec3& c) {
+    if (_center == c) return;
     _center = c;
     ShapeChanged();
 }
 void SphereCollider::SetRadius(float r) {
+    if (_radius == r) return;
     _radius = r;
     ShapeChanged();
 }
@@ -174,18 +179,22 @@ void SphereCollider::Fields(FieldVisitor& f) {
 }
 
 void CapsuleCollider::SetCenter(const glm::vec3& c) {
+    if (_center == c) return;
     _center = c;
     ShapeChanged();
 }
 void CapsuleCollider::SetRadius(float r) {
+    if (_radius == r) return;
     _radius = r;
     ShapeChanged();
 }
 void CapsuleCollider::SetHeight(float h) {
+    if (_height == h) return;
     _height = h;
     ShapeChanged();
 }
 void CapsuleCollider::SetDirection(int axis) {
+    if (_direction == std::clamp(axis, 0, 2)) return;
     _direction = std::clamp(axis, 0, 2);
     ShapeChanged();
 }
@@ -221,6 +230,7 @@ void MeshCollider::OnEnable() {
 }
 
 void MeshCollider::SetConvex(bool value) {
+    if (_convex == value) return;
     _convex = value;
     ShapeChanged();
 }

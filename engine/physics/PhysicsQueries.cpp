@@ -247,6 +247,7 @@ bool PhysicsImpl::SweepCollider(const ColliderProxy* c, float radius, const glm:
 bool PhysicsImpl::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, int mask,
                           QueryTriggerInteraction q, RaycastHit* hit, std::vector<RaycastHit>* all) {
     Flush();
+    RefreshBounds();
     if (all) all->clear();
     glm::vec3 dir = Vector3::Normalized(direction);
     if (dir == Vector3::zero || !(maxDistance > 0.0f)) return false;
@@ -296,6 +297,7 @@ bool PhysicsImpl::Raycast(const glm::vec3& origin, const glm::vec3& direction, f
 bool PhysicsImpl::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
                              float maxDistance, int mask, QueryTriggerInteraction q, RaycastHit& hit) {
     Flush();
+    RefreshBounds();
     glm::vec3 dir = Vector3::Normalized(direction);
     if (dir == Vector3::zero || !(maxDistance > 0.0f) || !(radius > 0.0f)) return false;
     float length = ClampLength(*broadphase, origin, maxDistance);
@@ -322,6 +324,7 @@ bool PhysicsImpl::SphereCast(const glm::vec3& origin, float radius, const glm::v
 
 void PhysicsImpl::Overlap(const glm::vec3& center, float radius, int mask, QueryTriggerInteraction q) {
     Flush();
+    RefreshBounds();
     overlaps.clear();
     if (!(radius >= 0.0f)) return;
     candidates.clear();

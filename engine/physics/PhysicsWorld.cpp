@@ -110,6 +110,7 @@ PhysicsImpl::PhysicsImpl(Engine& e) : engine(e) {
 
 PhysicsImpl::~PhysicsImpl() {
     // Components leave the world before the engine destroys its modules; whatever is left goes quietly.
+    staleBounds.clear();
     for (auto& j : joints) RemoveConstraint(j.get());
     for (auto& c : colliders) RemoveObject(c.get());
     for (auto& b : bodies)
@@ -219,6 +220,7 @@ void PhysicsImpl::RemoveBody(Rigidbody* rb) {
     }
     for (auto& c : colliders)
         if (c->owner == b) Unplace(c.get());
+    ForgetBounds(b);
     if (b->inWorld) world->removeRigidBody(b->body.get());
     b->inWorld = false;
     rb->_velocity = glm::vec3(0.0f);
@@ -321,6 +323,7 @@ void PhysicsImpl::Unplace(ColliderProxy* c) {
     if (c->inCompound && owner) {
         // The body leaves the world until it is rebuilt, so that Bullet never sees a freed child shape.
         if (owner->inWorld) {
+            ForgetBounds(owner);
             world->removeRigidBody(owner->body.get());
             owner->inWorld = false;
         }
@@ -434,8 +437,34 @@ void PhysicsImpl::BuildShape(ColliderProxy* c, bool forBody) {
 }
 
 void PhysicsImpl::RemoveObject(ColliderProxy* c) {
+    ForgetBounds(c);
     if (c->object && c->objectInWorld) world->removeCollisionObject(c->object.get());
     c->objectInWorld = false;
+    if (c->watched) c->watched->Unwatch();
+    c->watched = nullptr;
+}
+
+void PhysicsImpl::MarkBoundsStale(SimObject* s) {
+    if (s->boundsStale) return;
+    s->boundsStale = true;
+    staleBounds.push_back(s);
+}
+
+void PhysicsImpl::ForgetBounds(SimObject* s) {
+    if (!s->boundsStale) return;
+    s->boundsStale = false;
+    std::erase(staleBounds, s);
+}
+
+void PhysicsImpl::RefreshBounds() {
+    for (SimObject* s : staleBounds) {
+        s->boundsStale = false;
+        btCollisionObject* obj = s->kind == SimObject::Kind::Body
+                                     ? static_cast<btCollisionObject*>(static_cast<BodyProxy*>(s)->body.get())
+                                     : static_cast<ColliderProxy*>(s)->object.get();
+        world->updateSingleAabb(obj);
+    }
+    staleBounds.clear();
 }
 
 void PhysicsImpl::BuildObject(ColliderProxy* c) {
@@ -455,9 +484,12 @@ void PhysicsImpl::BuildObject(ColliderProxy* c) {
     // Objects that follow a body stay awake; static ones sleep so that the world skips their bounds.
     obj->forceActivationState(c->owner ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     c->objectInWorld = true;
+    c->watched = c->collider->transform();
+    c->watched->Watch(changedTransforms);
 }
 
 void PhysicsImpl::RebuildBody(BodyProxy* b) {
+    ForgetBounds(b);
     if (b->inWorld) {
         world->removeRigidBody(b->body.get());
         b->inWorld = false;
@@ -568,8 +600,7 @@ void PhysicsImpl::WakeUp(BodyProxy* b) {
 void PhysicsImpl::ReAddEverything() {
     for (auto& c : colliders)
         if (c->objectInWorld) {
-            world->removeCollisionObject(c->object.get());
-            c->objectInWorld = false;
+            RemoveObject(c.get());
             c->shapeDirty = true;
         }
     for (auto& b : bodies) b->rebuild = true;
@@ -674,7 +705,7 @@ void PhysicsImpl::SetBodyPose(BodyProxy* b, bool teleport) {
     b->body->setWorldTransform(pose);
     // A kinematic body keeps its previous pose as the interpolation pose: Bullet derives its velocity.
     if (teleport) b->body->setInterpolationWorldTransform(pose);
-    world->updateSingleAabb(b->body.get());
+    MarkBoundsStale(b);
     b->stamp = t->worldStamp();
     b->lastWrittenPosition = t->position();
     b->lastWrittenRotation = t->rotation();
@@ -706,27 +737,41 @@ void PhysicsImpl::Sync() {
         }
         if (childMoved || b->rb->transform()->worldStamp() != b->stamp) {
             SetBodyPose(b, !b->kinematic);
-            if (!b->kinematic) writeOrderDirty = true;  // it may have a new parent
+            if (!b->kinematic && Depth(b) != b->depth) writeOrderDirty = true;  // a new parent
         }
     }
-    for (auto& cp : colliders) {
-        ColliderProxy* c = cp.get();
-        if (!c->placed || c->inCompound) continue;
-        Transform* ct = c->collider->transform();
-        if (c->collider->gameObject()->layer() != c->layer) {
-            BuildObject(c);
-            continue;
-        }
-        if (!c->objectInWorld || ct->worldStamp() == c->stamp) continue;
-        if (ct->lossyScale() != c->scale) {
-            BuildObject(c);
-            continue;
-        }
-        c->stamp = ct->worldStamp();
-        c->object->setWorldTransform(ColliderPose(c));
-        world->updateSingleAabb(c->object.get());
+    // Only the colliders whose transforms changed: a level's many static colliders cost nothing here.
+    for (Transform* t : changedTransforms) {
+        t->TakeChange();
+        for (const auto& component : t->gameObject()->components())
+            if (auto* col = dynamic_cast<Collider*>(component.get()); col && col->_proxy)
+                SyncCollider(col->_proxy);
     }
+    changedTransforms.clear();
     if (rebuilt) FlushJoints();
+}
+
+void PhysicsImpl::SyncCollider(ColliderProxy* c) {
+    if (!c->placed || c->inCompound || !c->objectInWorld) return;
+    Transform* ct = c->collider->transform();
+    if (c->collider->gameObject()->layer() != c->layer || ct->lossyScale() != c->scale) {
+        BuildObject(c);
+        return;
+    }
+    if (ct->worldStamp() == c->stamp) return;
+    c->stamp = ct->worldStamp();
+    c->object->setWorldTransform(ColliderPose(c));
+    // Static objects sleep, so Bullet leaves their bounds alone; awake ones get theirs in the step.
+    if (c->owner)
+        MarkBoundsStale(c);
+    else
+        world->updateSingleAabb(c->object.get());
+}
+
+int PhysicsImpl::Depth(const BodyProxy* b) {
+    int depth = 0;
+    for (Transform* t = b->rb->transform()->parent(); t; t = t->parent()) ++depth;
+    return depth;
 }
 
 void PhysicsImpl::FollowBody(BodyProxy* b) {
@@ -735,7 +780,7 @@ void PhysicsImpl::FollowBody(BodyProxy* b) {
         if (!c->objectInWorld) continue;
         c->stamp = c->collider->transform()->worldStamp();
         c->object->setWorldTransform(ColliderPose(c));
-        world->updateSingleAabb(c->object.get());
+        MarkBoundsStale(c);
     }
 }
 
@@ -745,13 +790,16 @@ void PhysicsImpl::WriteBack() {
         writeOrderDirty = false;
         writeOrder.clear();
         for (auto& bp : bodies) {
-            int depth = 0;
-            for (Transform* t = bp->rb->transform()->parent(); t; t = t->parent()) ++depth;
-            bp->depth = depth;
+            bp->depth = Depth(bp.get());
             writeOrder.push_back(bp.get());
         }
-        std::stable_sort(writeOrder.begin(), writeOrder.end(),
-                         [](const BodyProxy* x, const BodyProxy* y) { return x->depth < y->depth; });
+        // A stable insertion sort in place: std::stable_sort would take a buffer from the heap.
+        for (size_t i = 1; i < writeOrder.size(); ++i) {
+            BodyProxy* b = writeOrder[i];
+            size_t j = i;
+            for (; j > 0 && writeOrder[j - 1]->depth > b->depth; --j) writeOrder[j] = writeOrder[j - 1];
+            writeOrder[j] = b;
+        }
     }
     for (BodyProxy* b : writeOrder) {
         if (!b->inWorld || b->kinematic) continue;
@@ -765,7 +813,7 @@ void PhysicsImpl::WriteBack() {
         b->lastWrittenPosition = p;
         b->lastWrittenRotation = q;
         b->stamp = t->worldStamp();
-        world->updateSingleAabb(b->body.get());
+        MarkBoundsStale(b);
         FollowBody(b);
     }
 }
@@ -802,6 +850,9 @@ void PhysicsImpl::Step(float dt) {
 
     auto solveStart = Clock::now();
     world->stepSimulation(dt, 0, dt);
+    // The step computed the bounds of every awake object.
+    for (SimObject* o : staleBounds) o->boundsStale = false;
+    staleBounds.clear();
     stats.solverSeconds += std::chrono::duration<double>(Clock::now() - solveStart).count();
 
     for (auto& bp : bodies) {

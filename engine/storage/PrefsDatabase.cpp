@@ -19,6 +19,7 @@ constexpr const char* kSet =
     "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM prefs";
+constexpr const char* kSelectAll = "SELECT key, type, value FROM prefs";
 
 // Runs a statement without parameters and returns the first column of its first row (pragmas).
 bool QueryText(sqlite3* db, const char* sql, std::string& out, std::string& error) {
@@ -122,7 +123,55 @@ PrefsDatabase::OpenResult PrefsDatabase::Open(const std::string& location, std::
             return failure();
         }
     }
+    if (!LoadAll(error)) return failure();
     return OpenResult::Ok;
+}
+
+bool PrefsDatabase::LoadAll(std::string& error) {
+    _values.clear();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(_db, kSelectAll, -1, &stmt, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(_db);
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const unsigned char* keyText = sqlite3_column_text(stmt, 0);
+        std::string key(keyText ? reinterpret_cast<const char*>(keyText) : "",
+                        static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+        const int type = sqlite3_column_int(stmt, 1);
+        switch (static_cast<ValueType>(type)) {
+            case ValueType::Int: {
+                // An int row whose value is not an integer in range (NULL, text, a blob, 2^40: a damaged
+                // or hand-edited file) reads like another type; it must never wrap into some other number.
+                const sqlite3_int64 value = sqlite3_column_int64(stmt, 2);
+                if (sqlite3_column_type(stmt, 2) == SQLITE_INTEGER && value >= std::numeric_limits<int>::min() &&
+                    value <= std::numeric_limits<int>::max())
+                    _values.insert_or_assign(std::move(key), Value(static_cast<int>(value)));
+                else
+                    _values.insert_or_assign(std::move(key), Value(Unreadable{ValueType::Int}));
+                break;
+            }
+            case ValueType::Float:
+                _values.insert_or_assign(std::move(key),
+                                         Value(static_cast<float>(sqlite3_column_double(stmt, 2))));
+                break;
+            case ValueType::String: {
+                const unsigned char* text = sqlite3_column_text(stmt, 2);
+                std::string value(text ? reinterpret_cast<const char*>(text) : "",
+                                  static_cast<size_t>(sqlite3_column_bytes(stmt, 2)));
+                _values.insert_or_assign(std::move(key), Value(std::move(value)));
+                break;
+            }
+            default:
+                _values.insert_or_assign(std::move(key), Value(Unreadable{static_cast<ValueType>(type)}));
+                break;
+        }
+    }
+    if (rc != SQLITE_DONE) error = sqlite3_errmsg(_db);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
 }
 
 void PrefsDatabase::Close() {
@@ -132,6 +181,7 @@ void PrefsDatabase::Close() {
     }
     if (_db) sqlite3_close_v2(_db);
     _db = nullptr;
+    _values.clear();
 }
 
 void PrefsDatabase::SetAside(const std::string& reason) {
@@ -157,94 +207,83 @@ void PrefsDatabase::SetAside(const std::string& reason) {
         _file.string(), reason, target.empty() ? std::string("(removed)") : target.string());
 }
 
-void PrefsDatabase::Write(std::string_view key, ValueType type, sqlite3_stmt* bound) {
+bool PrefsDatabase::Write(std::string_view key, ValueType type, sqlite3_stmt* bound) {
     BindKey(bound, key);
     sqlite3_bind_int(bound, 2, static_cast<int>(type));
     int rc = sqlite3_step(bound);
     if (rc != SQLITE_DONE) Log::Error("[PlayerPrefs] Couldn't write '{}': {}", key, sqlite3_errmsg(_db));
     Done(bound);
+    return rc == SQLITE_DONE;
+}
+
+void PrefsDatabase::Store(std::string_view key, Value value) {
+    auto it = _values.find(key);
+    if (it != _values.end())
+        it->second = std::move(value);
+    else
+        _values.emplace(std::string(key), std::move(value));
 }
 
 void PrefsDatabase::SetInt(std::string_view key, int value) {
     if (!_set) return;
     sqlite3_bind_int(_set, 3, value);
-    Write(key, ValueType::Int, _set);
+    if (Write(key, ValueType::Int, _set)) Store(key, value);
 }
 
 void PrefsDatabase::SetFloat(std::string_view key, float value) {
     if (!_set) return;
     sqlite3_bind_double(_set, 3, static_cast<double>(value));
-    Write(key, ValueType::Float, _set);
+    if (Write(key, ValueType::Float, _set)) Store(key, value);
 }
 
 void PrefsDatabase::SetString(std::string_view key, std::string_view value) {
     if (!_set) return;
     sqlite3_bind_text(_set, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    Write(key, ValueType::String, _set);
+    if (Write(key, ValueType::String, _set)) Store(key, std::string(value));
 }
 
 std::optional<PrefsDatabase::ValueType> PrefsDatabase::TypeOf(std::string_view key) {
-    if (!_get) return std::nullopt;
-    BindKey(_get, key);
-    std::optional<ValueType> type;
-    if (sqlite3_step(_get) == SQLITE_ROW) type = static_cast<ValueType>(sqlite3_column_int(_get, 0));
-    Done(_get);
-    return type;
+    auto it = _values.find(key);
+    if (it == _values.end()) return std::nullopt;
+    if (const auto* bad = std::get_if<Unreadable>(&it->second)) return bad->type;
+    return static_cast<ValueType>(it->second.index());
 }
 
 std::optional<int> PrefsDatabase::GetInt(std::string_view key) {
-    if (!_get) return std::nullopt;
-    BindKey(_get, key);
-    std::optional<int> out;
-    // A row of type int whose value is not an integer in range (NULL, text, a blob, 2^40: a damaged or
-    // hand-edited file) reads like another type; it must never wrap into some other number.
-    if (sqlite3_step(_get) == SQLITE_ROW && sqlite3_column_int(_get, 0) == static_cast<int>(ValueType::Int) &&
-        sqlite3_column_type(_get, 1) == SQLITE_INTEGER) {
-        const sqlite3_int64 value = sqlite3_column_int64(_get, 1);
-        if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
-            out = static_cast<int>(value);
-    }
-    Done(_get);
-    return out;
+    auto it = _values.find(key);
+    if (it == _values.end() || !std::holds_alternative<int>(it->second)) return std::nullopt;
+    return std::get<int>(it->second);
 }
 
 std::optional<float> PrefsDatabase::GetFloat(std::string_view key) {
-    if (!_get) return std::nullopt;
-    BindKey(_get, key);
-    std::optional<float> out;
-    if (sqlite3_step(_get) == SQLITE_ROW && sqlite3_column_int(_get, 0) == static_cast<int>(ValueType::Float))
-        out = static_cast<float>(sqlite3_column_double(_get, 1));
-    Done(_get);
-    return out;
+    auto it = _values.find(key);
+    if (it == _values.end() || !std::holds_alternative<float>(it->second)) return std::nullopt;
+    return std::get<float>(it->second);
 }
 
 std::optional<std::string> PrefsDatabase::GetString(std::string_view key) {
-    if (!_get) return std::nullopt;
-    BindKey(_get, key);
-    std::optional<std::string> out;
-    if (sqlite3_step(_get) == SQLITE_ROW &&
-        sqlite3_column_int(_get, 0) == static_cast<int>(ValueType::String)) {
-        const unsigned char* text = sqlite3_column_text(_get, 1);
-        out.emplace(text ? reinterpret_cast<const char*>(text) : "",
-                    static_cast<size_t>(sqlite3_column_bytes(_get, 1)));
-    }
-    Done(_get);
-    return out;
+    auto it = _values.find(key);
+    if (it == _values.end() || !std::holds_alternative<std::string>(it->second)) return std::nullopt;
+    return std::get<std::string>(it->second);
 }
 
 void PrefsDatabase::DeleteKey(std::string_view key) {
     if (!_delete) return;
     BindKey(_delete, key);
-    if (sqlite3_step(_delete) != SQLITE_DONE)
-        Log::Error("[PlayerPrefs] Couldn't delete '{}': {}", key, sqlite3_errmsg(_db));
+    bool done = sqlite3_step(_delete) == SQLITE_DONE;
+    if (!done) Log::Error("[PlayerPrefs] Couldn't delete '{}': {}", key, sqlite3_errmsg(_db));
     Done(_delete);
+    if (!done) return;
+    auto it = _values.find(key);
+    if (it != _values.end()) _values.erase(it);
 }
 
 void PrefsDatabase::DeleteAll() {
     if (!_deleteAll) return;
-    if (sqlite3_step(_deleteAll) != SQLITE_DONE)
-        Log::Error("[PlayerPrefs] Couldn't delete all: {}", sqlite3_errmsg(_db));
+    bool done = sqlite3_step(_deleteAll) == SQLITE_DONE;
+    if (!done) Log::Error("[PlayerPrefs] Couldn't delete all: {}", sqlite3_errmsg(_db));
     Done(_deleteAll);
+    if (done) _values.clear();
 }
 
 void PrefsDatabase::Save() {

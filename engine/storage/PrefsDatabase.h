@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -12,7 +14,8 @@ namespace engine {
 
 /// The preference store's file: one SQLite database in WAL mode with one row per key (key, type,
 /// value). Every set is its own transaction, written through at once, so a process killed at any moment
-/// leaves each key with either its previous or its new value. Main thread only.
+/// leaves each key with either its previous or its new value. The values are also kept in memory, read
+/// once at opening, so a read costs no query (the file has one writer: this store). Main thread only.
 class PrefsDatabase {
 public:
     enum class ValueType { Int = 0, Float = 1, String = 2 };
@@ -60,7 +63,15 @@ private:
     enum class OpenResult { Ok, Damaged, Failed };
     OpenResult Open(const std::string& location, std::string& error);
     void Close();
-    void Write(std::string_view key, ValueType type, sqlite3_stmt* bound);
+    /// A row that no typed read accepts (a value that doesn't fit its type, an unknown type): it
+    /// still counts as a key of its type.
+    struct Unreadable {
+        ValueType type;
+    };
+    using Value = std::variant<int, float, std::string, Unreadable>;
+    bool Write(std::string_view key, ValueType type, sqlite3_stmt* bound);
+    void Store(std::string_view key, Value value);
+    bool LoadAll(std::string& error);
     void SetAside(const std::string& reason);
 
     std::filesystem::path _file;
@@ -71,6 +82,8 @@ private:
     sqlite3_stmt* _set = nullptr;
     sqlite3_stmt* _delete = nullptr;
     sqlite3_stmt* _deleteAll = nullptr;
+    /// What the file holds, by key; transparent so that a lookup by string_view allocates nothing.
+    std::map<std::string, Value, std::less<>> _values;
 };
 
 }  // namespace engine

@@ -41,7 +41,13 @@ Tween TweenManager::Add(std::unique_ptr<TweenCore> core, float duration, const O
         slot = static_cast<uint32_t>(_slots.size());
         _slots.emplace_back();
     }
-    auto data = std::make_unique<TweenData>();
+    std::unique_ptr<TweenData> data;
+    if (_spareData.empty()) {
+        data = std::make_unique<TweenData>();
+    } else {
+        data = std::move(_spareData.back());
+        _spareData.pop_back();
+    }
     data->id = g_nextTweenId++;
     data->core = std::move(core);
     data->duration = std::max(0.0f, duration);
@@ -244,7 +250,8 @@ void TweenManager::Compact() {
             continue;
         }
         s.id = 0;
-        s.data.reset();
+        *s.data = TweenData{};
+        _spareData.push_back(std::move(s.data));
         _freeSlots.push_back(slot);
     }
     _order.resize(kept);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/tween/Tween.h"
@@ -17,6 +18,9 @@ namespace engine {
 class TweenCore {
 public:
     virtual ~TweenCore() = default;
+    // Tweens come and go all the time: their steps live in pooled blocks.
+    static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { BlockPool::Free(p, size); }
     virtual void Begin() = 0;
     virtual void Apply(float u, float cycles, Ease ease) = 0;
 };
@@ -79,6 +83,7 @@ private:
     Engine& _engine;
     std::vector<Slot> _slots;
     std::vector<uint32_t> _freeSlots;
+    std::vector<std::unique_ptr<TweenData>> _spareData;  // ended tweens' data, for the next ones
     std::vector<uint32_t> _order;  // live slots in creation order
     int _busy = 0;
     bool _dirty = false;

@@ -45,6 +45,8 @@ struct SimObject {
     enum class Kind : uint8_t { Collider, Body };
     explicit SimObject(Kind k) : kind(k) {}
     Kind kind;
+    /// Moved since Bullet last computed its bounds; see `PhysicsImpl::staleBounds`.
+    bool boundsStale = false;
 };
 
 /// Bullet's contact-added hook: friction and bounciness of a new contact from the two colliders'
@@ -82,6 +84,8 @@ struct ColliderProxy final : SimObject {
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
     std::unique_ptr<btCollisionObject> object;
     bool objectInWorld = false;
+    /// Its transform is on the world's change list.
+    Transform* watched = nullptr;
 };
 
 /// A body in the world: one Bullet rigid body whose shape is its single collider's, or a compound of its
@@ -168,6 +172,8 @@ struct PhysicsImpl {
     /// search of meshes.
     float DistanceTo(const ColliderProxy* c, const glm::vec3& p, float limit) const;
     bool ShouldPair(const SimObject* a, const SimObject* b) const;
+    /// Brings the bounds of the objects moved since the last step up to date (queries call it).
+    void RefreshBounds();
     void ApplyFactors(BodyProxy* b);
     void WakeUp(BodyProxy* b);
 
@@ -189,6 +195,12 @@ struct PhysicsImpl {
     std::vector<std::unique_ptr<JointProxy>> joints;
     std::vector<BodyProxy*> writeOrder;  // dynamic bodies are written back parents first
     bool writeOrderDirty = true;
+    // The transforms of the colliders with objects of their own (static ones, triggers) that changed
+    // since the last synchronisation: the step looks at these only.
+    std::vector<Transform*> changedTransforms;
+    // Awake objects moved outside Bullet's step. Bullet computes their bounds again at the start of its
+    // next step, so they are only brought up to date when a query needs them first.
+    std::vector<SimObject*> staleBounds;
     uint32_t nextGeneration = 1;
     bool dirty = false;
     bool membershipDirty = false;
@@ -261,6 +273,10 @@ private:
     void BuildShape(ColliderProxy* c, bool forBody);
     void BuildObject(ColliderProxy* c);
     void RemoveObject(ColliderProxy* c);
+    void MarkBoundsStale(SimObject* s);
+    void ForgetBounds(SimObject* s);
+    void SyncCollider(ColliderProxy* c);
+    static int Depth(const BodyProxy* b);
     void RebuildBody(BodyProxy* b);
     void FlushJoints();
     void RemoveConstraint(JointProxy* j);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -280,6 +281,43 @@ TEST_F(PhysicsQueryTest, QueriesSeeCollidersMovedByCodeAfterTheNextStep) {
     EXPECT_TRUE(Physics::Raycast({10, 0, 0}, {0, 0, 1}, hit));
     box->GetComponent<Collider>()->SetEnabled(false);
     EXPECT_FALSE(Physics::Raycast({10, 0, 0}, {0, 0, 1}, hit));
+}
+
+// After a step, queries see every object where that step left it, whatever moved it: code, a parent,
+// the solver, or a body that a trigger follows; and a static collider's new layer.
+TEST_F(PhysicsQueryTest, QueriesBetweenStepsSeeWhatTheLastStepMoved) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = MakeBox("child", {0, 0, 5}, {1, 1, 1});
+    child->transform()->SetParent(parent->transform());
+    GameObject* crate = MakeBox("crate", {20, 10, 5}, {1, 1, 1}, BodyKind::Dynamic);
+    GameObject* walker = MakeCapsule("walker", {40, 0, 5}, 0.5f, 2.0f, BodyKind::Kinematic);
+    GameObject* zone = MakeSphere("zone", {0, 0, 0}, 0.5f, BodyKind::None, true);
+    zone->transform()->SetParent(crate->transform(), false);
+    GameObject* doomed = MakeBox("doomed", {60, 0, 5}, {1, 1, 1});
+    Frame();
+
+    parent->transform()->SetPosition({0, 0, 3});
+    walker->transform()->SetPosition({40, 0, 9});
+    child->SetLayer(9);
+    doomed->transform()->SetPosition({60, 0, 9});
+    Object::DestroyImmediate(doomed);  // while its move waits for the step
+    Frames(25);                        // half a second: the crate falls about a metre
+
+    auto nearestZ = [](float x, float y, int mask = Physics::DefaultRaycastLayers) {
+        RaycastHit hit;
+        return Physics::Raycast({x, y, -10}, {0, 0, 1}, hit, 100.0f, mask) ? hit.point.z : -1.0f;
+    };
+    EXPECT_NEAR(nearestZ(0, 0), 7.5f, 1e-3f) << "a static collider whose parent moved";
+    EXPECT_LT(nearestZ(0, 0, ~(1 << 9)), 0.0f) << "its new layer is left out of the mask";
+    EXPECT_NEAR(nearestZ(40, 0), 8.5f, 1e-3f) << "a kinematic body moved by code";
+    EXPECT_LT(nearestZ(60, 0), 0.0f) << "a destroyed collider";
+    const float crateY = crate->transform()->position().y;
+    ASSERT_LT(crateY, 9.5f);
+    EXPECT_NEAR(nearestZ(20, crateY), 4.5f, 1e-3f) << "a body where the solver left it";
+    Collider* inside[4] = {};
+    const int found = Physics::OverlapSphereNonAlloc({20, crateY, 5}, 0.1f, std::span<Collider*>(inside));
+    EXPECT_NE(std::find(inside, inside + found, zone->GetComponent<Collider>()), inside + found)
+        << "a trigger following its body";
 }
 
 TEST_F(PhysicsQueryTest, ColliderGeometryHelpers) {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+
+namespace engine {
+
+/// Small blocks for objects made and dropped all the time on the main thread (routine frames, tween
+/// steps): a freed block waits, by size class of 64 bytes up to 4 KiB, for the next one of its class, so
+/// that after warm-up nothing comes from the heap. Bigger blocks go to the heap directly.
+namespace BlockPool {
+void* Allocate(std::size_t size);
+/// `size` is the size the block was asked for.
+void Free(void* block, std::size_t size) noexcept;
+}  // namespace BlockPool
+
+}  // namespace engine

@@ -1,0 +1,158 @@
+#include "engine/nav/NavMeshData.h"
+
+#include <cstring>
+#include <type_traits>
+
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshSource.h"
+
+namespace engine {
+
+namespace {
+
+constexpr char kMagic[4] = {'K', 'V', 'N', 'M'};
+
+// FNV-1a, 64 bits: stable across runs and machines of one byte order, which is all a bake needs.
+class Hash {
+public:
+    void Bytes(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) {
+            _value ^= p[i];
+            _value *= 0x100000001b3ull;
+        }
+    }
+    template <class T>
+    void Value(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Bytes(&v, sizeof v);
+    }
+    uint64_t value() const { return _value; }
+
+private:
+    uint64_t _value = 0xcbf29ce484222325ull;
+};
+
+class Writer {
+public:
+    template <class T>
+    void Value(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        _out.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    void Bytes(const void* data, size_t size) { _out.append(static_cast<const char*>(data), size); }
+    std::string take() { return std::move(_out); }
+
+private:
+    std::string _out;
+};
+
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : _bytes(bytes) {}
+    template <class T>
+    bool Value(T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        if (_bytes.size() - _pos < sizeof v) return false;
+        std::memcpy(&v, _bytes.data() + _pos, sizeof v);
+        _pos += sizeof v;
+        return true;
+    }
+    bool Bytes(std::vector<unsigned char>& out, size_t size) {
+        if (_bytes.size() - _pos < size) return false;
+        out.assign(_bytes.begin() + static_cast<std::ptrdiff_t>(_pos),
+                   _bytes.begin() + static_cast<std::ptrdiff_t>(_pos + size));
+        _pos += size;
+        return true;
+    }
+    bool atEnd() const { return _pos == _bytes.size(); }
+
+private:
+    std::string_view _bytes;
+    size_t _pos = 0;
+};
+
+}  // namespace
+
+uint64_t NavMeshData::Checksum(const NavMeshSource& source, const NavMeshBuildSettings& s) {
+    Hash h;
+    for (float v : {s.agentRadius, s.agentHeight, s.agentMaxClimb, s.agentMaxSlope, s.cellSize, s.cellHeight,
+                    s.minRegionArea})
+        h.Value(v);
+    h.Value(s.tileSize);
+    h.Value(source.vertices.size());
+    for (const glm::vec3& v : source.vertices) h.Value(v);
+    h.Value(source.triangles.size());
+    h.Bytes(source.triangles.data(), source.triangles.size() * sizeof(int));
+    return h.value();
+}
+
+bool NavMeshData::Matches(uint64_t checksum, std::string* reason) const {
+    if (version != kVersion) {
+        if (reason) *reason = "baked by version " + std::to_string(version) + ", this build reads version " +
+                              std::to_string(kVersion);
+        return false;
+    }
+    if (sourceChecksum != checksum) {
+        if (reason) *reason = "the map's geometry or the build settings changed since it was baked";
+        return false;
+    }
+    return true;
+}
+
+std::string NavMeshData::Serialize() const {
+    Writer w;
+    w.Bytes(kMagic, sizeof kMagic);
+    w.Value(version);
+    w.Value(sourceChecksum);
+    w.Value(origin);
+    w.Value(tileWidth);
+    w.Value(tileHeight);
+    w.Value(maxTiles);
+    w.Value(maxPolys);
+    w.Value(polygons);
+    w.Value(static_cast<uint32_t>(tiles.size()));
+    for (const Tile& t : tiles) {
+        w.Value(static_cast<uint32_t>(t.data.size()));
+        w.Bytes(t.data.data(), t.data.size());
+    }
+    return w.take();
+}
+
+bool NavMeshData::Parse(std::string_view bytes, NavMeshData& out, std::string& error) {
+    Reader r(bytes);
+    char magic[4] = {};
+    if (!r.Value(magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0) {
+        error = "not a baked navigation mesh";
+        return false;
+    }
+    uint32_t tileCount = 0;
+    if (!r.Value(out.version)) {
+        error = "the file is cut short";
+        return false;
+    }
+    if (out.version != kVersion) return true;  // read no further: the level sees the version and rebuilds
+    if (!r.Value(out.sourceChecksum) || !r.Value(out.origin) || !r.Value(out.tileWidth) ||
+        !r.Value(out.tileHeight) || !r.Value(out.maxTiles) || !r.Value(out.maxPolys) || !r.Value(out.polygons) ||
+        !r.Value(tileCount)) {
+        error = "the file is cut short";
+        return false;
+    }
+    out.tiles.clear();
+    for (uint32_t i = 0; i < tileCount; ++i) {
+        uint32_t size = 0;
+        Tile tile;
+        if (!r.Value(size) || !r.Bytes(tile.data, size)) {
+            error = "the file is cut short";
+            return false;
+        }
+        out.tiles.push_back(std::move(tile));
+    }
+    if (!r.atEnd()) {
+        error = "the file has bytes after its last tile";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,140 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshData.h"
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/physics/Collider.h"
+#include "support/EngineTest.h"
+
+using namespace engine;
+
+namespace {
+
+// A floor with a wall across it: the path from one side to the other goes round the wall.
+class NavMeshDataTest : public kvtest::EngineTest {
+public:
+    void SetUp() override {
+        EngineTest::SetUp();
+        map = GameObject::Create("map");
+        Box("floor", {0.0f, -0.5f, 0.0f}, {30.0f, 1.0f, 30.0f});
+        wall = Box("wall", {0.0f, 1.0f, 0.0f}, {12.0f, 2.0f, 1.0f});
+        surface = map->AddComponent<NavMeshSurface>();
+    }
+    GameObject* Box(const char* name, const glm::vec3& center, const glm::vec3& size) {
+        GameObject* go = GameObject::Create(name);
+        go->transform()->SetParent(map->transform());
+        go->transform()->SetPosition(center);
+        go->AddComponent<BoxCollider>()->SetSize(size);
+        return go;
+    }
+    /// The bake of the map as it is now, through its file's bytes.
+    NavMeshData* BakeThroughFile() {
+        NavMeshData built;
+        EXPECT_TRUE(surface->Bake(built));
+        baked = std::make_unique<NavMeshData>();
+        std::string error;
+        EXPECT_TRUE(NavMeshData::Parse(built.Serialize(), *baked, error)) << error;
+        NavMesh::Clear();
+        return baked.get();
+    }
+    static std::vector<glm::vec3> PathAroundTheWall() {
+        std::vector<glm::vec3> corners;
+        EXPECT_EQ(NavMesh::CalculatePath({0.0f, 0.0f, -8.0f}, {0.0f, 0.0f, 8.0f}, corners),
+                  NavMeshPathStatus::PathComplete);
+        return corners;
+    }
+
+    GameObject* map = nullptr;
+    GameObject* wall = nullptr;
+    NavMeshSurface* surface = nullptr;
+    std::unique_ptr<NavMeshData> baked;
+};
+
+TEST_F(NavMeshDataTest, AMatchingBakeIsLoadedAndNavigatesAsTheBuiltMesh) {
+    ASSERT_TRUE(surface->BuildNavMesh());
+    const int builtPolygons = NavMeshWorld::Current().polygonCount();
+    const std::vector<glm::vec3> builtPath = PathAroundTheWall();
+    ASSERT_GT(builtPath.size(), 2u) << "the path turns round the wall";
+
+    surface->navMeshData = Ref<NavMeshData>(BakeThroughFile());
+    ASSERT_FALSE(NavMesh::hasMesh());
+    logs().Clear();
+    Frame();
+    ASSERT_TRUE(NavMesh::hasMesh());
+    EXPECT_EQ(logs().Count(LogLevel::Warning), 0);
+    EXPECT_FALSE(logs().Contains("building it"));
+    EXPECT_EQ(NavMeshWorld::Current().polygonCount(), builtPolygons);
+    const std::vector<glm::vec3> loadedPath = PathAroundTheWall();
+    ASSERT_EQ(loadedPath.size(), builtPath.size());
+    for (size_t i = 0; i < builtPath.size(); ++i) EXPECT_EQ(loadedPath[i], builtPath[i]) << i;
+}
+
+TEST_F(NavMeshDataTest, WithoutABakeTheMeshIsBuiltAndThatIsLogged) {
+    Frame();
+    EXPECT_TRUE(NavMesh::hasMesh());
+    EXPECT_EQ(logs().Count(LogLevel::Info, "'map': no baked navigation mesh; building it"), 1);
+    EXPECT_EQ(logs().Count(LogLevel::Warning), 0);
+}
+
+TEST_F(NavMeshDataTest, ABakeThatNoLongerFitsIsRebuiltWithAWarning) {
+    struct Case {
+        const char* name;
+        void (*spoil)(NavMeshDataTest&, NavMeshData&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"wall moved", [](NavMeshDataTest& t, NavMeshData&) { t.wall->transform()->SetPosition({6.0f, 1.0f, 0.0f}); },
+         "geometry or the build settings changed"},
+        {"settings changed", [](NavMeshDataTest&, NavMeshData&) { NavMesh::settings().agentRadius = 0.4f; },
+         "geometry or the build settings changed"},
+        {"older version", [](NavMeshDataTest&, NavMeshData& d) { d.version = NavMeshData::kVersion - 1; },
+         "baked by version"},
+        {"unreadable tiles", [](NavMeshDataTest&, NavMeshData& d) { d.tiles[0].data.assign(16, 0); },
+         "tiles can't be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wall->transform()->SetPosition({0.0f, 1.0f, 0.0f});
+        NavMesh::settings().agentRadius = 0.5f;
+        NavMeshData* data = BakeThroughFile();
+        c.spoil(*this, *data);
+        surface->navMeshData = Ref<NavMeshData>(data);
+        logs().Clear();
+        EXPECT_TRUE(surface->LoadOrBuildNavMesh());
+        EXPECT_EQ(logs().Count(LogLevel::Warning, "does not match"), 1);
+        EXPECT_TRUE(logs().Contains(c.reason));
+        ASSERT_TRUE(NavMesh::hasMesh());
+        // The rebuilt mesh is the one of the map as it is now.
+        NavMeshSource now;
+        now.AddStaticColliders(map);
+        NavMeshData rebuilt;
+        ASSERT_TRUE(NavMeshWorld::Current().Save(NavMeshData::Checksum(now, NavMesh::settings()), rebuilt));
+        EXPECT_TRUE(rebuilt.Matches(NavMeshData::Checksum(now, NavMesh::settings())));
+        NavMeshHit hit;
+        const bool wallMoved = std::string(c.name) == "wall moved";
+        EXPECT_EQ(NavMesh::SamplePosition({-4.0f, 0.0f, 0.0f}, hit, 0.3f), wallMoved) << "where the wall stood";
+    }
+}
+
+TEST_F(NavMeshDataTest, FilesOfAnotherKindOrCutShortAreRefused) {
+    NavMeshData built;
+    ASSERT_TRUE(surface->Bake(built));
+    const std::string bytes = built.Serialize();
+    NavMeshData out;
+    std::string error;
+    EXPECT_TRUE(NavMeshData::Parse(bytes, out, error)) << error;
+    EXPECT_EQ(out.Serialize(), bytes);
+    for (const std::string& bad : {std::string("{\"object\": {}}"), bytes.substr(0, bytes.size() - 1),
+                                   bytes.substr(0, 20), bytes + "x"}) {
+        error.clear();
+        EXPECT_FALSE(NavMeshData::Parse(bad, out, error)) << bad.size();
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace
