@@ -18,16 +18,17 @@
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
 #include "menus/items/UIAbility.h"
-#include "menus/screens/AbilityHud.h"
 #include "menus/items/UI_Skin.h"
+#include "menus/screens/AbilityHud.h"
 #include "menus/screens/MenuGame.h"
 #include "menus/screens/MenuHome.h"
-#include "menus/selection/MenuCharacterSelection.h"
-#include "services/rating/KVRatePopup.h"
 #include "menus/screens/MenuLose.h"
+#include "menus/screens/MenuWeapon.h"
 #include "menus/screens/MenuWin.h"
+#include "menus/selection/MenuCharacterSelection.h"
 #include "services/KVManager.h"
 #include "services/ads/AdsManager.h"
+#include "services/rating/KVRatePopup.h"
 
 using namespace engine;
 
@@ -57,6 +58,8 @@ constexpr float kTapSpacing = 0.55f;
 constexpr float kMaxDragPixelsPerFrame = 240.0f;
 // A tap reaches the game two frames after it is decided (down, then up); look that far ahead and more.
 constexpr float kReactionSeconds = 0.08f;
+// Every that many home screens, from the first on, the weapons screen is visited.
+constexpr int kWeaponVisitEvery = 2;
 
 float SignedYaw(const Transform* t) {
     float yaw = t->localEulerAngles().y;
@@ -77,6 +80,7 @@ void Autopilot::Update() {
         if (_seenState == Game::States::Home) {
             ++_homeVisits;
             _browsed = _skinPicked = false;
+            _weaponVisit = _homeVisits % kWeaponVisitEvery == 1 ? WeaponVisit::Open : WeaponVisit::Done;
         }
         if (_seenState == Game::States::Playing) RollMistake();
     }
@@ -147,6 +151,7 @@ bool Autopilot::HomeStep(Game* game) {
     MenuHome* home = game->menuHome.get();
     if (!home) return false;
     if (AnswerRatePrompt(game)) return true;
+    if (VisitWeapons(game)) return true;
     if (!_browsed && _homeVisits % BROWSE_EVERY == 0) {
         _browsed = true;
         if (TapButton(home->menuCharacterSelection.get(), "BtRight")) {
@@ -194,6 +199,31 @@ bool Autopilot::PickOtherSkin(Game* game) {
     Say("another skin colour");
     ++_skinsPicked;
     return true;
+}
+
+bool Autopilot::VisitWeapons(Game* game) {
+    MenuWeapon* screen = game->menuHome ? game->menuHome->menuWeapon.get() : nullptr;
+    const bool open = screen && screen->gameObject()->activeInHierarchy();
+    switch (_weaponVisit) {
+        case WeaponVisit::Open:
+            // Without the home screen's weapons button there is nothing to visit.
+            _weaponVisit = WeaponVisit::Claim;
+            if (TapButton(game->menuHome.get(), "BOpenWeapons")) return true;
+            _weaponVisit = WeaponVisit::Done;
+            return false;
+        case WeaponVisit::Claim:
+            // A claim equips its weapon; one claim per tap, then the screen is closed.
+            if (open && TapButton(screen, "BGet")) {
+                ++_weaponClaims;
+                Say("claim a weapon");
+                return true;
+            }
+            _weaponVisit = WeaponVisit::Done;
+            return open && TapButton(screen, "BClose");
+        case WeaponVisit::Done:
+            return false;
+    }
+    return false;
 }
 
 void Autopilot::AfterLevel(Game* game) {

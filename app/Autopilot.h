@@ -18,11 +18,12 @@ engine::Button* FindScreenButton(engine::Component* screen, const char* name);
 
 /// Plays the game like a person holding the phone, through the simulated touch screen only: at Home it
 /// answers or closes the rating prompt when it is open, now and then browses to the next character or
-/// picks another skin colour, then taps play; while Playing it drags sideways to steer toward the middle of the course, taps to jump
-/// before gaps and obstacles and now and then taps a ready ability button on a clear stretch, and after a
-/// level it taps next (won), or on the lose screen the revive when an advert is ready and retry otherwise,
-/// when asked to go on. With `mistakeChance` it sometimes jumps too late once in a level.
-/// It reads the world (positions, ray casts ahead) only to decide.
+/// picks another skin colour, then taps play; while Playing it drags sideways to steer toward the middle of
+/// the course, taps to jump before gaps and obstacles and now and then taps a ready ability button on a clear
+/// stretch, and after a level it taps next (won), or on the lose screen the revive when an advert is ready
+/// and retry otherwise, when asked to go on. Every other home screen, from the first, it opens the weapons
+/// screen, claims what is complete (which equips it) and closes it again. With `mistakeChance` it sometimes
+/// jumps too late once in a level. It reads the world (positions, ray casts ahead) only to decide.
 ///
 /// Call `Update` once after every engine frame; the touches it queues reach the game from the next
 /// frame's input step on. `frameTime` is the frame time the caller will use, to size the drags.
@@ -47,6 +48,8 @@ public:
     int drags() const { return _drags; }
     /// Taps on the in-game ability buttons.
     int abilityTaps() const { return _abilityTaps; }
+    /// Taps on the weapons screen's get buttons.
+    int weaponClaims() const { return _weaponClaims; }
 
     /// Seconds a person looks at the home screen before tapping play.
     static constexpr float HOME_WAIT = 1.0f;
@@ -64,8 +67,12 @@ public:
 
 private:
     enum class Finger { Up, Steering, Tapping };
+    enum class WeaponVisit { Open, Claim, Done };
 
     void AtHome(Game* game);
+    /// Now and then at Home: opens the weapons screen, claims every complete challenge, closes it; one
+    /// tap per call, false when none was due.
+    bool VisitWeapons(Game* game);
     /// One step at Home (a tap on the prompt, an arrow, a skin row or play); false when none was due.
     bool HomeStep(Game* game);
     bool AnswerRatePrompt(Game* game);
@@ -117,6 +124,8 @@ private:
     int _jumpTaps = 0;
     int _drags = 0;
     int _homeVisits = 0;
+    WeaponVisit _weaponVisit = WeaponVisit::Done;
+    int _weaponClaims = 0;
     float _lastHomeTapAt = -10.0f;
     bool _browsed = false;
     bool _skinPicked = false;

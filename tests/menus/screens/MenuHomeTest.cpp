@@ -135,8 +135,10 @@ TEST_F(MenuHomeTest, TheWeaponsButtonStaysHiddenAndItsSummaryFollowsTheEquippedW
     EXPECT_TRUE(Shown(home->bWeapon));
     EXPECT_EQ(home->iWeapon->sprite.get(), icon.get());
     EXPECT_EQ(home->iWeapon->color, colour);
-    EXPECT_EQ(home->tWeaponsToUnlock->text, "0");
-    EXPECT_FALSE(home->weaponNotif->activeSelf());
+    // Every character is unlocked, so the shipped characters challenge is ready to claim from the start.
+    ASSERT_EQ(home->menuWeapon->GetWeaponToUnlockCount(), 1);
+    EXPECT_EQ(home->tWeaponsToUnlock->text, "1");
+    EXPECT_TRUE(home->weaponNotif->activeSelf());
 
     KVBehaviour::PLAYER->CurrentWeaponName = WeaponName::Shuriken;
     home->UpdateWeapon();

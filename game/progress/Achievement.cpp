@@ -1,0 +1,55 @@
+#include "game/progress/Achievement.h"
+
+#include "engine/assets/JsonFields.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
+#include "game/foundation/ADataManager.h"
+#include "game/player/Player.h"
+
+using namespace engine;
+
+namespace {
+const TypeRegistration<Achievement, KVBehaviour> kType{"Achievement"};
+
+const char* const EMPTY_RECORD = "{}";
+
+bool IsStoredNull(const std::string& text) {
+    const Json doc = Json::parse(text, nullptr, false);
+    return !doc.is_discarded() && doc.is_null();
+}
+}  // namespace
+
+void Achievement::Fields(FieldVisitor& f) {
+    KVBehaviour::Fields(f);
+    f("weaponName", weaponName);
+    f("maxScore", maxScore);
+    f("description", description);
+    f("key", key);
+}
+
+void Achievement::Init() {
+    // A stored null stands for "no record": a new one, not an error.
+    if (IsStoredNull(ADataManager::GetString(DataKey(), EMPTY_RECORD))) {
+        _data = AchievementData{};
+        return;
+    }
+    _data = ADataManager::GetObject<AchievementData>(DataKey(), EMPTY_RECORD);
+}
+
+void Achievement::Unlock() {
+    _data.isUnlock = true;
+    SaveData();
+}
+
+void Achievement::EquipReward() {
+    PLAYER->EquipWeapon(weaponName);
+}
+
+void Achievement::SaveData() {
+    ADataManager::SetObject(DataKey(), _data);
+}
+
+void Achievement::AddPointAndSave() {
+    _data.score += 1;
+    SaveData();
+}
