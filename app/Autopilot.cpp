@@ -14,7 +14,20 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "game/abilities/AbilityHolder.h"
+#include "game/abilities/AxeAbility.h"
+#include "game/abilities/CloneAbility.h"
+#include "game/abilities/DashAbility.h"
+#include "game/abilities/DeltaPlane.h"
+#include "game/abilities/FlyAbility.h"
+#include "game/abilities/ItemsThrow.h"
+#include "game/abilities/JumpAbility.h"
+#include "game/abilities/MeleeAbility.h"
+#include "game/abilities/ShieldAbility.h"
+#include "game/abilities/SpeedBoost.h"
 #include "game/character/Character.h"
+#include "game/enemies/Samurai.h"
+#include "game/maps/Map.h"
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
 #include "menus/items/UIAbility.h"
@@ -35,8 +48,27 @@ using namespace engine;
 namespace {
 constexpr int kFinger = 0;
 constexpr int kButtonFinger = 1;
-// Seconds between two uses of an ability, taken only on a clear stretch of course.
-constexpr float kAbilitySpacing = 6.0f;
+// Seconds between two taps on ability buttons, so one tap is taken before the next is thought of.
+constexpr float kAbilitySpacing = 0.5f;
+// A samurai counts as in the way within this distance of the course's line.
+constexpr float kSamuraiLaneWidth = 5.0f;
+constexpr float kShieldReach = 20.0f;
+constexpr float kThrowReach = 25.0f;
+constexpr float kCloneReach = 35.0f;
+// The strikes land 15 units ahead, half a second after the tap.
+constexpr float kStrikeReach = 15.0f;
+constexpr float kStrikeWindUp = 0.5f;
+constexpr float kStrikeTolerance = 4.0f;
+// The leap's wind-up and its flight: up at 40, down at 15 after 1 s.
+constexpr float kLeapWindUp = 0.35f;
+constexpr float kLeapUp = 40.0f;
+constexpr float kLeapSlamDelay = 1.0f;
+constexpr float kLeapSlamSpeed = 15.0f;
+// Seconds of run after a dash or a leap lands that must be on ground, and free of obstacles.
+constexpr float kLandingGroundSeconds = 0.3f;
+constexpr float kLandingRoomSeconds = 0.8f;
+// How long after a late jump the fall it causes may last.
+constexpr float kMistakeSeconds = 3.0f;
 // How far ahead (units) the middle of the course is looked for, and the distance over which the
 // character is aimed back at it.
 constexpr float kMiddleLookAhead = 8.0f;
@@ -122,23 +154,129 @@ bool Autopilot::TapButton(Component* screen, const char* name) {
     return true;
 }
 
-bool Autopilot::TapAbility(Game* game, float now) {
+bool Autopilot::TapAbility(Game* game, const Situation& s, float now) {
     const AbilityHud* hud = game->menuGame ? game->menuGame->abilityHud.get() : nullptr;
     if (!hud) return false;
-    const Ref<UIAbility> slots[] = {hud->bPrimaryAbility, hud->bSecondaryAbility, hud->bWeaponAbility};
-    for (int i = 0; i < 3; ++i) {
-        const UIAbility* slot = slots[(_nextAbility + i) % 3].get();
+    for (const Ref<UIAbility>& slot : {hud->bPrimaryAbility, hud->bSecondaryAbility, hud->bWeaponAbility}) {
         if (!slot || !slot->bAbility || !slot->bAbility->IsActive() || !slot->bAbility->IsInteractable())
             continue;
+        const AbilityHolder* holder = slot->abilityHolder();
+        if (!holder || !holder->ability || !Wants(*holder->ability, s)) continue;
         const RectTransform* rect = RectTransform::Of(slot->bAbility->gameObject());
         if (!rect) continue;
         Input::Touch().Tap(rect->GetWorldRect().center(), kButtonFinger);
-        _nextAbility = (_nextAbility + i + 1) % 3;
         _lastAbilityAt = now;
         ++_abilityTaps;
         return true;
     }
     return false;
+}
+
+bool Autopilot::Wants(const AnAbilitySO& ability, const Situation& s) const {
+    const glm::vec3 feet = s.feet;
+    if (const auto* dash = dynamic_cast<const DashAbility*>(&ability))
+        return s.overGap && SafeLanding(feet + s.heading * dash->dashLength, feet.y + 0.5f, s);
+    if (const auto* leap = dynamic_cast<const JumpAbility*>(&ability)) {
+        // Taken when the wind-up ends at the edge, and only when the flight comes down on a roof.
+        const float base = s.character->speedBase;
+        const float windUp = kLeapWindUp * base * leap->speedMultiplier;
+        if (!s.grounded || GapAt(feet + s.forward * 2.0f) || !GapAt(feet + s.forward * windUp)) return false;
+        const float g = std::max(1.0f, -Physics::gravity().y);
+        const float top = kLeapUp * kLeapSlamDelay - 0.5f * g * kLeapSlamDelay * kLeapSlamDelay;
+        const float fall =
+            (-kLeapSlamSpeed + std::sqrt(kLeapSlamSpeed * kLeapSlamSpeed + 2.0f * g * top)) / g;
+        const float landing = windUp + (kLeapSlamDelay + fall) * base;
+        for (float d : {landing - 4.0f, landing, landing + 4.0f})
+            if (!SafeLanding(feet + s.forward * d, feet.y + top, s)) return false;
+        return true;
+    }
+    if (dynamic_cast<const FlyAbility*>(&ability) || dynamic_cast<const DeltaPlane*>(&ability))
+        return s.fallingIntoGap;
+    if (dynamic_cast<const ShieldAbility*>(&ability)) return s.samuraiAhead < kShieldReach;
+    if (dynamic_cast<const AxeAbility*>(&ability) || dynamic_cast<const MeleeAbility*>(&ability))
+        return std::fabs(s.samuraiAhead - (kStrikeReach + kStrikeWindUp * s.speed)) < kStrikeTolerance;
+    if (dynamic_cast<const ItemsThrow*>(&ability)) return s.samuraiAhead < kThrowReach;
+    if (dynamic_cast<const CloneAbility*>(&ability)) return s.samuraiAhead < kCloneReach;
+    if (dynamic_cast<const SpeedBoost*>(&ability)) return s.grounded && s.clearStretch;
+    return false;
+}
+
+Autopilot::Situation Autopilot::Look(Character* character, const glm::vec3& feet, const glm::vec3& forward,
+                                     float speed, bool gapAhead) const {
+    Situation s;
+    s.character = character;
+    s.feet = feet;
+    s.forward = forward;
+    s.heading = character->transform()->forward();
+    s.speed = speed;
+    s.grounded = Grounded(feet);
+    const bool groundBelow = LandsOn(feet, feet.y + 0.5f);
+    // In the air only once the flight comes down: a jump or a leap on its way up still carries.
+    const float vy = character->rb ? character->rb->velocity().y : 0.0f;
+    const bool descending = !s.grounded && vy < 0.0f;
+    s.overGap = (s.grounded && gapAhead) || (descending && !groundBelow);
+    s.fallingIntoGap = descending && !groundBelow && !LandsOn(feet + forward * speed * 0.5f, feet.y);
+    s.clearStretch = !GapAhead(feet, forward, speed * 2.0f) && !ObstacleAhead(feet, forward, speed * 2.0f);
+    s.samuraiAhead = SamuraiAhead(feet, forward);
+    return s;
+}
+
+bool Autopilot::LandsOn(const glm::vec3& point, float maxTop) const {
+    // The first thing met from high above, the character itself aside.
+    const Player* player = KVBehaviour::PLAYER.get();
+    const Transform* self = player && player->character ? player->character->transform() : nullptr;
+    for (const RaycastHit& hit :
+         Physics::RaycastAll(point + Vector3::up * 60.0f, -Vector3::up, 120.0f, Physics::DefaultRaycastLayers,
+                             QueryTriggerInteraction::Ignore)) {
+        if (self && hit.collider->transform()->IsChildOf(self)) continue;
+        return !hit.collider->CompareTag("Obstacle") && hit.point.y <= maxTop;
+    }
+    return false;
+}
+
+bool Autopilot::SafeLanding(const glm::vec3& point, float maxTop, const Situation& s) const {
+    // Room to react after the landing: ground on, and nothing to hit for a while.
+    const float room = s.speed * kLandingRoomSeconds;
+    if (!LandsOn(point, maxTop) || !LandsOn(point + s.forward * (s.speed * kLandingGroundSeconds), maxTop))
+        return false;
+    const glm::vec3 right = glm::cross(Vector3::up, s.forward);
+    for (float side : {-kBodyHalfWidth, 0.0f, kBodyHalfWidth}) {
+        RaycastHit hit;
+        RaycastHit ground;
+        if (!Physics::Raycast(point + right * side + Vector3::up * 60.0f, -Vector3::up, ground, 120.0f,
+                              Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore))
+            return false;
+        const glm::vec3 origin = ground.point + Vector3::up * 0.5f;
+        if (Physics::Raycast(origin, s.forward, hit, room, Physics::DefaultRaycastLayers,
+                             QueryTriggerInteraction::Ignore) &&
+            hit.collider->CompareTag("Obstacle"))
+            return false;
+    }
+    return true;
+}
+
+bool Autopilot::GapAt(const glm::vec3& feetThere) const {
+    // Ground that rises ahead (a ramp) is no gap; the pit floor far below is.
+    RaycastHit hit;
+    if (!Physics::Raycast(feetThere + Vector3::up * 3.0f, -Vector3::up, hit, 20.0f,
+                          Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore))
+        return true;
+    return hit.collider->CompareTag("Obstacle") && hit.point.y < feetThere.y - 2.0f;
+}
+
+float Autopilot::SamuraiAhead(const glm::vec3& feet, const glm::vec3& forward) const {
+    const Map* map = KVBehaviour::GAME ? KVBehaviour::GAME->map.get() : nullptr;
+    float nearest = 1e9f;
+    if (!map) return nearest;
+    const glm::vec3 right = glm::cross(Vector3::up, forward);
+    for (const Ref<Samurai>& samurai : map->samurais) {
+        if (!samurai || !samurai->isAlive() || !samurai->gameObject()->activeInHierarchy()) continue;
+        const glm::vec3 to = samurai->transform()->position() - feet;
+        const float along = glm::dot(to, forward);
+        if (along > 0.0f && std::fabs(glm::dot(to, right)) < kSamuraiLaneWidth)
+            nearest = std::min(nearest, along);
+    }
+    return nearest;
 }
 
 void Autopilot::AtHome(Game* game) {
@@ -305,6 +443,13 @@ void Autopilot::WhilePlaying(Character* character) {
         _noJumpUntil = now + 0.5f;
         Say("mistake: a late jump");
     }
+    // Hidden by a dash: nothing to do until it is back.
+    if (!character->gameObject()->activeInHierarchy()) return;
+    // A mistake to come or under way is let happen: no ability saves it.
+    const bool makingMistake = _mistakePending || now < _noJumpUntil + kMistakeSeconds;
+    if (!makingMistake && now - _lastAbilityAt > kAbilitySpacing && now - _stateSince > 1.0f &&
+        TapAbility(KVBehaviour::GAME.get(), Look(character, feet, forward, speed, gap), now))
+        return;  // a dash or a leap takes the place of the jump
     if (now - _lastTapAt > kTapSpacing && now >= _noJumpUntil && Grounded(feet) &&
         (gap || ObstacleAhead(feet, forward, speed))) {
         if (_finger == Finger::Steering) {
@@ -315,10 +460,6 @@ void Autopilot::WhilePlaying(Character* character) {
         StartTap(now);
         return;
     }
-
-    if (now - _lastAbilityAt > kAbilitySpacing && now - _stateSince > 1.0f && Grounded(feet) &&
-        !GapAhead(feet, forward, speed * 2.0f) && !ObstacleAhead(feet, forward, speed * 2.0f))
-        TapAbility(KVBehaviour::GAME.get(), now);
 
     // Aim at the clear lane nearest the middle of the ground ahead.
     float middle = 0.0f, halfWidth = 0.0f;

@@ -8,6 +8,7 @@
 #include "engine/core/Object.h"
 #include "game/flow/Game.h"
 
+class AnAbilitySO;
 class Character;
 namespace engine {
 class Button;
@@ -18,12 +19,14 @@ engine::Button* FindScreenButton(engine::Component* screen, const char* name);
 
 /// Plays the game like a person holding the phone, through the simulated touch screen only: at Home it
 /// answers or closes the rating prompt when it is open, now and then browses to the next character or
-/// picks another skin colour, then taps play; while Playing it drags sideways to steer toward the middle of
-/// the course, taps to jump before gaps and obstacles and now and then taps a ready ability button on a clear
-/// stretch, and after a level it taps next (won), or on the lose screen the revive when an advert is ready
-/// and retry otherwise, when asked to go on. Every other home screen, from the first, it opens the weapons
-/// screen, claims what is complete (which equips it) and closes it again. With `mistakeChance` it sometimes
-/// jumps too late once in a level. It reads the world (positions, ray casts ahead) only to decide.
+/// picks another skin colour, then taps play; while Playing it drags sideways to steer toward the middle
+/// of the course, taps to jump before gaps and obstacles, taps an ability button where that ability helps
+/// (a dash or a leap over a gap, flaps or the glider when a jump falls short, a shield or an attack before
+/// samurai, a speed boost on a clear stretch), and after a level it taps next (won), or on the lose screen
+/// the revive when an advert is ready and retry otherwise, when asked to go on. Every other home screen,
+/// from the first, it opens the weapons screen, claims what is complete (which equips it) and closes it
+/// again. With `mistakeChance` it sometimes jumps too late once in a level. It reads the world (positions,
+/// ray casts ahead) only to decide.
 ///
 /// Call `Update` once after every engine frame; the touches it queues reach the game from the next
 /// frame's input step on. `frameTime` is the frame time the caller will use, to size the drags.
@@ -85,8 +88,38 @@ private:
     /// Taps the active button of that name on `screen`; false when there is none.
     bool TapButton(engine::Component* screen, const char* name);
     void WhilePlaying(Character* character);
-    /// Taps the next ready ability button (a second finger, so steering goes on); false when none is.
-    bool TapAbility(Game* game, float now);
+    /// What the autopilot sees around the character when it thinks of its abilities.
+    struct Situation {
+        const Character* character = nullptr;
+        glm::vec3 feet{0.0f};
+        /// The course's forward direction, and the character's own.
+        glm::vec3 forward{0.0f};
+        glm::vec3 heading{0.0f};
+        float speed = 0.0f;
+        bool grounded = false;
+        /// A gap just ahead that a jump would be taken for, or the character is in the air over one.
+        bool overGap = false;
+        /// In the air over a gap and coming down toward it.
+        bool fallingIntoGap = false;
+        bool clearStretch = false;
+        /// Distance ahead along the course to the nearest living samurai in the way (a large number
+        /// when there is none).
+        float samuraiAhead = 1e9f;
+    };
+    Situation Look(Character* character, const glm::vec3& feet, const glm::vec3& forward, float speed,
+                   bool gapAhead) const;
+    /// Whether `ability` helps now.
+    bool Wants(const AnAbilitySO& ability, const Situation& s) const;
+    /// Taps the first ready ability button whose ability helps now (a second finger, so steering goes
+    /// on); false when none does.
+    bool TapAbility(Game* game, const Situation& s, float now);
+    /// Whether ground that is not the pit floor lies below `point`, no higher than `maxTop`.
+    bool LandsOn(const glm::vec3& point, float maxTop) const;
+    /// `LandsOn`, with room after the landing to see what comes.
+    bool SafeLanding(const glm::vec3& point, float maxTop, const Situation& s) const;
+    /// Whether the course has a gap at `feetThere` (a point at the character's feet height).
+    bool GapAt(const glm::vec3& feetThere) const;
+    float SamuraiAhead(const glm::vec3& feet, const glm::vec3& forward) const;
     /// The sideways middle of the ground ahead, in the player's frame; false when there is none.
     bool CourseMiddle(const glm::vec3& feet, const glm::vec3& forward, float& middleX,
                       float& halfWidth) const;
@@ -119,7 +152,6 @@ private:
     int _rolledLevel = 0;
     bool _mistakePending = false;
     float _noJumpUntil = -1.0f;
-    int _nextAbility = 0;
     int _abilityTaps = 0;
     int _jumpTaps = 0;
     int _drags = 0;

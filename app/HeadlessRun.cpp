@@ -1,5 +1,6 @@
 #include "app/HeadlessRun.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/Autopilot.h"
@@ -7,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/net/Http.h"
 #include "game/character/Character.h"
+#include "game/maps/Map.h"
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
 
@@ -16,6 +18,17 @@ namespace {
 
 int SavedLevel() {
     return KVBehaviour::DATAMANAGER ? KVBehaviour::DATAMANAGER->GetLevel() : 0;
+}
+
+// The map's template name: its live copy's name without the "(Clone)" that instantiating added.
+std::string MapName(const Map* map) {
+    if (!map) return "";
+    const std::string& name = map->gameObject()->name();
+    return name.substr(0, name.find("(Clone)"));
+}
+
+int LivingSamurai(const Map* map) {
+    return map ? static_cast<int>(map->samurais.size()) : 0;
 }
 
 }  // namespace
@@ -46,6 +59,9 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
     float lostAt = 0.0f;
     glm::vec3 lastPos(0.0f);
     Ref<Character> tracked;
+    // The map being played and how many of its samurai lived when it started.
+    Ref<Map> trackedMap;
+    int livingAtStart = 0;
 
     auto onChange = game->onStateChange.Add([&](Game::States state) {
         std::fprintf(out, "%8.2f s  %-8s level %d\n", Time::time(), ToString(state), SavedLevel());
@@ -54,14 +70,18 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
             current.result = result;
             current.time = endTime - current.time;
             results.push_back(current);
-            std::fprintf(out, "level %d: %s after %.2f s, %.1f units, deaths %d, revives %d\n", current.level,
-                         ToString(result), current.time, current.distance, current.deaths, current.revives);
+            std::fprintf(out, "level %d: %s on %s after %.2f s, %.1f units, deaths %d, revives %d, samurai killed %d\n",
+                         current.level, ToString(result), current.map.c_str(), current.time, current.distance,
+                         current.deaths, current.revives, current.samuraiKilled);
         };
         if (state == Game::States::Home) {
             if (playing && lost) endLevel(Game::States::Lose, lostAt);
         } else if (state == Game::States::Playing && !playing) {
             playing = true;
-            current = LevelResult{SavedLevel(), Game::States::Playing, Time::time(), 0.0f, 0, 0};
+            trackedMap = game->map;
+            livingAtStart = LivingSamurai(trackedMap.get());
+            current = LevelResult{SavedLevel(), MapName(trackedMap.get()), Game::States::Playing, Time::time(),
+                                  0.0f, 0, 0, 0};
             tracked.Reset();
         } else if (state == Game::States::Playing && lost) {
             lost = false;
@@ -82,6 +102,8 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
     while (!engine.quitRequested() && static_cast<int>(results.size()) < options.levels) {
         engine.Frame(options.frameTime);
         if (!game) break;
+        if (playing && trackedMap)
+            current.samuraiKilled = std::max(current.samuraiKilled, livingAtStart - LivingSamurai(trackedMap.get()));
         if (playing && !lost) {
             Character* c = KVBehaviour::PLAYER ? KVBehaviour::PLAYER->character.get() : nullptr;
             if (c) {

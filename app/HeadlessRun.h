@@ -32,6 +32,8 @@ struct HeadlessOptions {
 /// One played level.
 struct LevelResult {
     int level = 0;
+    /// The name of the level's map template ("Map3").
+    std::string map;
     /// Win or Lose; Playing when the level ran out of time.
     Game::States result = Game::States::None;
     /// Seconds of game time from Playing to the result.
@@ -41,6 +43,8 @@ struct LevelResult {
     /// Deaths during the level, and the revives that continued it.
     int deaths = 0;
     int revives = 0;
+    /// Samurai of the level's map that died while it was played.
+    int samuraiKilled = 0;
 };
 
 /// Plays the loaded game scene with the autopilot until `options.levels` levels ended, printing a line to

@@ -109,16 +109,24 @@ bool DisplayAvailable() {
 
 int PlayHeadless(engine::Engine& engine, const HeadlessOptions& run) {
     const std::vector<LevelResult> results = PlayLevels(engine, run, stdout);
-    int won = 0, lost = 0;
+    int won = 0, lost = 0, deaths = 0, revives = 0, killed = 0;
+    float seconds = 0.0f, distance = 0.0f;
     for (const LevelResult& r : results) {
         if (r.result == Game::States::Win) ++won;
         if (r.result == Game::States::Lose) ++lost;
+        seconds += r.time;
+        distance += r.distance;
+        deaths += r.deaths;
+        revives += r.revives;
+        killed += r.samuraiKilled;
     }
     const bool complete = won + lost == run.levels;
     const int savedLevel = KVBehaviour::DATAMANAGER ? KVBehaviour::DATAMANAGER->GetLevel() : 0;
     QuitGame(engine);
-    std::printf("summary: %d of %d levels played, %d won, %d lost; saved level %d\n", won + lost, run.levels, won,
-                lost, savedLevel);
+    std::printf(
+        "summary: %d of %d levels played, %d won, %d lost; saved level %d; %.2f s, %.1f units, deaths %d, "
+        "revives %d, samurai killed %d\n",
+        won + lost, run.levels, won, lost, savedLevel, seconds, distance, deaths, revives, killed);
     return complete ? 0 : 1;
 }
 

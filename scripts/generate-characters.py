@@ -11,24 +11,24 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", 
 
 # nickname, id, isMan, voice pitch, run speed, skin colours (cloth, mask, belt) per skin
 CHARACTERS = [
-    {"nickname": "Ninja", "id": 0, "abilities": ["Dash", "ThrowShuriken"], "isMan": True, "pitch": 1.0, "runSpeed": 25.0, "skinTone": [0.93, 0.76, 0.6, 1],
+    {"nickname": "Ninja", "id": 0, "isMan": True, "pitch": 1.0, "runSpeed": 25.0, "skinTone": [0.93, 0.76, 0.6, 1],
      "skins": [
          ([0.1, 0.1, 0.12, 1], [0.15, 0.15, 0.18, 1], [0.8, 0.1, 0.1, 1]),
          ([0.1, 0.2, 0.5, 1], [0.1, 0.15, 0.4, 1], [0.9, 0.8, 0.2, 1]),
          ([0.9, 0.9, 0.9, 1], [0.85, 0.85, 0.85, 1], [0.2, 0.2, 0.2, 1]),
      ]},
-    {"nickname": "Kunoichi", "id": 1, "abilities": ["SpeedBoost", "Shield"], "isMan": False, "pitch": 1.2, "runSpeed": 25.0, "skinTone": [0.96, 0.8, 0.68, 1],
+    {"nickname": "Kunoichi", "id": 1, "isMan": False, "pitch": 1.2, "runSpeed": 25.0, "skinTone": [0.96, 0.8, 0.68, 1],
      "skins": [
          ([0.55, 0.05, 0.15, 1], [0.4, 0.05, 0.1, 1], [0.1, 0.1, 0.1, 1]),
          ([0.3, 0.1, 0.45, 1], [0.25, 0.08, 0.35, 1], [0.9, 0.9, 0.9, 1]),
          ([0.1, 0.4, 0.2, 1], [0.08, 0.3, 0.15, 1], [0.9, 0.6, 0.1, 1]),
      ]},
-    {"nickname": "Ronin", "id": 2, "abilities": ["Dash", "ThrowKunai"], "isMan": True, "pitch": 0.9, "runSpeed": 25.0, "skinTone": [0.85, 0.66, 0.5, 1],
+    {"nickname": "Ronin", "id": 2, "isMan": True, "pitch": 0.9, "runSpeed": 25.0, "skinTone": [0.85, 0.66, 0.5, 1],
      "skins": [
          ([0.35, 0.25, 0.15, 1], [0.3, 0.2, 0.12, 1], [0.1, 0.1, 0.1, 1]),
          ([0.2, 0.2, 0.25, 1], [0.15, 0.15, 0.2, 1], [0.7, 0.1, 0.1, 1]),
      ]},
-    {"nickname": "Monk", "id": 3, "abilities": ["Shield", "ThrowFan"], "isMan": True, "pitch": 0.8, "runSpeed": 25.0, "skinTone": [0.9, 0.72, 0.55, 1],
+    {"nickname": "Monk", "id": 3, "isMan": True, "pitch": 0.8, "runSpeed": 25.0, "skinTone": [0.9, 0.72, 0.55, 1],
      "skins": [
          ([0.95, 0.55, 0.1, 1], [0.9, 0.45, 0.05, 1], [0.5, 0.2, 0.05, 1]),
          ([0.6, 0.1, 0.1, 1], [0.5, 0.08, 0.08, 1], [0.95, 0.8, 0.3, 1]),
@@ -36,6 +36,15 @@ CHARACTERS = [
          ([0.15, 0.3, 0.45, 1], [0.1, 0.25, 0.4, 1], [0.9, 0.9, 0.9, 1]),
      ]},
 ]
+
+# The two abilities of each character, by nickname (assets under Abilities/). The weapons bring the strikes
+# and the throws; the characters bring every other kind between them.
+ABILITIES = {
+    "Ninja": ["Dash", "Jump"],
+    "Kunoichi": ["SpeedBoost", "Shield"],
+    "Ronin": ["DeltaPlane", "Clone"],
+    "Monk": ["Fly", "Shield"],
+}
 
 # The nickname is the key of the character's name in the localisation tables.
 NAMES = {
@@ -62,7 +71,9 @@ def material(path, color):
 
 
 def controller():
-    triggers = ["Jump", "Slide", "Roll", "Win", "Fly", "AttackSword", "AttackSpear", "AttackYari"]
+    # The abilities' triggers: the glider opens and closes, the leap winds up, the flaps, the strikes, the throw.
+    ability_triggers = ["OpenGlider", "CloseGlider", "Leap", "AttackAxe", "Throw"]
+    triggers = ["Jump", "Slide", "Roll", "Win", "Fly", "AttackSword", "AttackSpear", "AttackYari"] + ability_triggers
     bools = ["Run", "WallRight", "WallLeft", "Ride"]
     parameters = [{"name": t, "type": "Trigger"} for t in triggers]
     parameters += [{"name": b, "type": "Bool", "default": False} for b in bools]
@@ -83,6 +94,10 @@ def controller():
         {"name": "AttackSpear", "length": 0.6, "loop": False,
          "events": [{"time": 0.3, "function": "SoundAttackSpear"}]},
         {"name": "AttackYari", "length": 0.6, "loop": False, "events": [{"time": 0.3, "function": "SoundYari"}]},
+        {"name": "Glide", "length": 1.0, "loop": True},
+        {"name": "Leap", "length": 0.35, "loop": False},
+        {"name": "AttackAxe", "length": 0.6, "loop": False, "events": [{"time": 0.5, "function": "SoundSword"}]},
+        {"name": "Throw", "length": 0.5, "loop": False},
     ]
 
     def cond(parameter, mode="If"):
@@ -90,9 +105,17 @@ def controller():
 
     transitions = []
     # One-shot states, entered from anywhere by their trigger; "Win" stays.
-    for t in ["Jump", "Slide", "Roll", "Win", "Fly", "AttackSword", "AttackSpear", "AttackYari"]:
+    one_shots = ["Jump", "Slide", "Roll", "Fly", "AttackSword", "AttackSpear", "AttackYari", "Leap", "AttackAxe",
+                 "Throw"]
+    for t in ["Jump", "Slide", "Roll", "Win", "Fly", "AttackSword", "AttackSpear", "AttackYari", "Leap",
+              "AttackAxe", "Throw"]:
         transitions.append({"from": "Any", "to": t, "conditions": [cond(t)], "duration": 0.1})
-    for s in ["Jump", "Slide", "Roll", "Fly", "AttackSword", "AttackSpear", "AttackYari"]:
+    # The glider is held open until it closes.
+    transitions.append({"from": "Any", "to": "Glide", "conditions": [cond("OpenGlider")], "duration": 0.1})
+    for to, mode in [("Run", "If"), ("Idle", "IfNot")]:
+        transitions.append({"from": "Glide", "to": to, "conditions": [cond("CloseGlider"), cond("Run", mode)],
+                            "duration": 0.1})
+    for s in one_shots:
         transitions.append({"from": s, "to": "Run", "conditions": [cond("Run")], "hasExitTime": True,
                             "exitTime": 1.0, "duration": 0.1})
         transitions.append({"from": s, "to": "Idle", "conditions": [cond("Run", "IfNot")], "hasExitTime": True,
@@ -128,6 +151,7 @@ def bone(name, position, radius, height, direction=1, children=()):
 
 def character(c):
     name = c["nickname"]
+    abilities = ABILITIES[name]
     skin_tone = material(f"Materials/{name}/SkinTone", c["skinTone"])
     skins = []
     for i, (cloth, mask, belt) in enumerate(c["skins"]):
@@ -182,8 +206,8 @@ def character(c):
             {"type": "SphereCollider", "fields": {"center": [0, 0.5, 0], "radius": 0.5,
                                                   "material": {"asset": "PhysicMaterials/Frictionless"}}},
             {"type": "Animator", "fields": {"controller": {"asset": CONTROLLER}}},
-            {"type": "AbilityHolder", "fields": {"ability": {"asset": "Abilities/" + c["abilities"][0]}}},
-            {"type": "AbilityHolder", "fields": {"ability": {"asset": "Abilities/" + c["abilities"][1]}}},
+            {"type": "AbilityHolder", "fields": {"ability": {"asset": "Abilities/" + abilities[0]}}},
+            {"type": "AbilityHolder", "fields": {"ability": {"asset": "Abilities/" + abilities[1]}}},
             {"type": "Character", "fields": {
                 "itemFirstHit": None, "fractures": None, "baseHps": 1.0,
                 "_primaryAbility": {"ref": "#AbilityHolder:0"}, "_secondaryAbility": {"ref": "#AbilityHolder:1"},

@@ -2,14 +2,18 @@
 
 #include <utility>
 
+#include "engine/assets/Instantiate.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "game/flow/Game.h"
+#include "game/maps/Map.h"
 
 using namespace engine;
 
 namespace {
 const TypeRegistration<AnAbilitySO, DataAsset> kType{"AnAbilitySO"};
+constexpr float kSoundObjectLife = 3.0f;
 }  // namespace
 
 void AnAbilitySO::Fields(FieldVisitor& f) {
@@ -31,4 +35,18 @@ Routine AnAbilitySO::InvokeIntervals(float delay, float interval, float duration
         co_await WaitForSeconds(interval);
         elapsed += interval + Time::deltaTime();
     }
+}
+
+void AnAbilitySO::PlaySound() const {
+    SpawnSoundObject(AudioPrefab.get());
+}
+
+void AnAbilitySO::SpawnSoundObject(GameObject* prefab) {
+    if (!prefab) return;
+    if (GameObject* sound = Instantiate(prefab)) Object::Destroy(sound, kSoundObjectLife);
+}
+
+Transform* AnAbilitySO::LevelParent() {
+    const Game* game = KVBehaviour::GAME.get();
+    return game && game->map ? game->map->transform() : nullptr;
 }

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Transform.h"
 #include "engine/ui/Sprite.h"
 
 class Character;
@@ -36,4 +37,12 @@ public:
 
 protected:
     AnAbilitySO() = default;
+
+    /// A copy of `AudioPrefab`, when set, at the template's own pose at the scene's root, destroyed 3 s
+    /// later.
+    void PlaySound() const;
+    /// A copy of the sound-object template `prefab`, when set, destroyed 3 s later.
+    static void SpawnSoundObject(engine::GameObject* prefab);
+    /// Where objects created during a level go: the current level map (the scene's root without one).
+    static engine::Transform* LevelParent();
 };

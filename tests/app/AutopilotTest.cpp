@@ -1,10 +1,22 @@
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "app/Autopilot.h"
+#include "app/HeadlessRun.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/Time.h"
+#include "engine/storage/PlayerPrefs.h"
 #include "game/abilities/AbilityHolder.h"
 #include "game/character/Character.h"
+#include "game/enemies/Samurai.h"
 #include "game/flow/Game.h"
+#include "game/maps/Map.h"
+#include "game/maps/ResourcesManager.h"
 #include "game/player/Player.h"
 #include "game/progress/Achievement.h"
 #include "game/progress/AchievementWatchReward.h"
@@ -23,6 +35,39 @@ protected:
     void SetUp() override {
         GameSceneTest::SetUp();
         SpawnSelected();
+    }
+
+    /// Plays the level; for the first use of `holder`'s ability, the distance ahead to the nearest
+    /// living samurai (-1 when it was never used, a large number when none was ahead).
+    float PlayAndWatch(Autopilot& pilot, AbilityHolder* (*holderOf)(Character*)) {
+        float samuraiAhead = -1.0f;
+        for (int i = 0;
+             i < 60 * 60 && game->state() != Game::States::Win && game->state() != Game::States::Lose; ++i) {
+            Frame(kFrame);
+            pilot.Update();
+            Character* character = KVBehaviour::PLAYER->character.get();
+            AbilityHolder* holder = character ? holderOf(character) : nullptr;
+            if (samuraiAhead < 0.0f && holder && holder->abilityState != AbilityHolder::AbilityState::Ready)
+                samuraiAhead = NearestSamuraiAhead(character);
+        }
+        return samuraiAhead;
+    }
+    float NearestSamuraiAhead(const Character* c) const {
+        float nearest = 1e9f;
+        for (const Ref<Samurai>& s : game->map->samurais) {
+            if (!s || !s->isAlive()) continue;
+            const float along = s->transform()->position().z - c->transform()->position().z;
+            if (along > 0.0f) nearest = std::min(nearest, along);
+        }
+        return nearest;
+    }
+
+    /// The game started again at the saved level `level`, whose map has samurai.
+    void StartAtLevel(int level) {
+        PlayerPrefs::SetInt("LEVEL1", level);
+        RestartEngine();
+        Boot();
+        ASSERT_FALSE(game->map->samuraiParent->childCount() == 0) << "the map has samurai";
     }
 
     static constexpr float kFrame = 1.0f / 60.0f;
@@ -44,6 +89,61 @@ TEST_F(AutopilotTest, PlaysALevelFiringAbilitiesThroughTheButtons) {
     EXPECT_GT(pilot.jumpTaps(), 0);
     EXPECT_GT(pilot.abilityTaps(), 0);
     EXPECT_EQ(used, 1) << "a tap on the primary ability's button used it";
+}
+
+TEST_F(AutopilotTest, RaisesTheShieldAsASamuraiComesNear) {
+    StartAtLevel(2);
+    Player* player = KVBehaviour::PLAYER.get();
+    player->CurrentCharacterPrefab = Resources::Load<Character>("Characters/Kunoichi");
+    SpawnSelected();
+    Autopilot pilot(kFrame);
+    const float ahead = PlayAndWatch(pilot, [](Character* c) { return c->SecondaryAbility(); });
+    EXPECT_EQ(game->state(), Game::States::Win);
+    EXPECT_GT(ahead, 0.0f) << "the shield was used";
+    EXPECT_LT(ahead, 25.0f) << "with a samurai just ahead";
+}
+
+TEST_F(AutopilotTest, StrikesWithItsWeaponBeforeASamurai) {
+    StartAtLevel(2);
+    SpawnSelected();
+    KVBehaviour::PLAYER->EquipWeapon(WeaponName::Katana);
+    game->SetState(Game::States::Playing);  // past the home screen, which would equip a weapon of its own
+    Autopilot pilot(kFrame);
+    const float ahead = PlayAndWatch(pilot, [](Character* c) { return c->WeaponAbility.get(); });
+    EXPECT_EQ(game->state(), Game::States::Win);
+    EXPECT_GT(ahead, 10.0f) << "the strike lands 15 units ahead";
+    EXPECT_LT(ahead, 35.0f);
+}
+
+// Each character's abilities are used where they help, and never cost a level.
+TEST_F(AutopilotTest, EveryCharacterWinsEverySampleMap) {
+    const int count = static_cast<int>(Resources::LoadAll<Character>("Characters").size());
+    ASSERT_GE(count, 4);
+    std::set<std::string> played;
+    for (int selected = 0; selected < count; ++selected) {
+        // Chosen on the home screen in an earlier run.
+        PlayerPrefs::DeleteAll();
+        KVBehaviour::DATAMANAGER->SetNumCharacter(selected);
+        RestartEngine();
+        Boot();
+        ASSERT_TRUE(KVBehaviour::PLAYER->character);
+        SCOPED_TRACE(KVBehaviour::PLAYER->character->nickname);
+        played.insert(KVBehaviour::PLAYER->character->nickname);
+        HeadlessOptions options;
+        options.levels = static_cast<int>(KVBehaviour::RESOURCESMANAGER->mapOrder.size());
+        std::FILE* out = std::tmpfile();
+        const std::vector<LevelResult> results = PlayLevels(engine(), options, out);
+        std::string text(static_cast<size_t>(std::ftell(out)), '\0');
+        std::rewind(out);
+        text.resize(std::fread(text.data(), 1, text.size(), out));
+        std::fclose(out);
+        ASSERT_EQ(static_cast<int>(results.size()), options.levels) << text;
+        for (const LevelResult& r : results) {
+            EXPECT_EQ(r.result, Game::States::Win) << "level " << r.level;
+            EXPECT_EQ(r.deaths, 0) << "level " << r.level;
+        }
+    }
+    EXPECT_EQ(static_cast<int>(played.size()), count) << "each character played";
 }
 
 // The first home screen: the weapons screen is opened, every complete challenge claimed (the characters

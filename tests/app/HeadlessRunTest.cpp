@@ -68,7 +68,9 @@ TEST_F(HeadlessRunTest, FirstLevelEndsAndAWinRaisesTheSavedLevel) {
     const std::string text = Output();
     EXPECT_NE(text.find("Home"), std::string::npos);
     EXPECT_NE(text.find("Playing"), std::string::npos);
-    EXPECT_NE(text.find("level 1: Win"), std::string::npos) << text;
+    EXPECT_NE(text.find("level 1: Win on Map0 after"), std::string::npos) << text;
+    EXPECT_NE(text.find("samurai killed 0"), std::string::npos) << text;
+    EXPECT_EQ(r.map, "Map0");
 }
 
 // Every sample map, played in level order, is won by the autopilot.
@@ -110,31 +112,66 @@ TEST_F(HeadlessRunTest, TheSamuraiOfALaterLevelAreMetAndPassed) {
     int exploded = 0;
     for (const Bomb* bomb : map->gameObject()->GetComponentsInChildren<Bomb>(true)) exploded += bomb->hasExploded();
     EXPECT_GT(exploded, 0) << "a kamikaze ran into the runner";
+    EXPECT_EQ(results.back().samuraiKilled, static_cast<int>(placed.size() - map->samurais.size()))
+        << "the samurai that died are the ones reported";
 }
 
-// Nobody steering or jumping: every sample map still ends, won or lost, well before the give-up time;
-// no wall face holds a runner up forever.
-TEST_F(HeadlessRunTest, AHandsOffRunOfEveryMapEndsWithinAMinute) {
-    ASSERT_TRUE(KVBehaviour::RESOURCESMANAGER);
-    const int maps = static_cast<int>(KVBehaviour::RESOURCESMANAGER->mapOrder.size());
-    ASSERT_GE(maps, 3);
-    for (int m = 0; m < maps; ++m) {
-        SCOPED_TRACE("map " + std::to_string(m));
-        RestartEngine();
-        KVBootstrapper::ExecuteKVManager();
-        SceneManager::LoadScene("Game");
-        ASSERT_TRUE(KVBehaviour::GAME);
-        while (KVBehaviour::DATAMANAGER->GetLevel() < m + 1) KVBehaviour::DATAMANAGER->NextLevel();
-        HeadlessOptions options;
-        options.handsOff = true;
-        options.maxLevelSeconds = 60.0f;
-        std::rewind(out);
-        const std::vector<LevelResult> results = PlayLevels(engine(), options, out);
-        ASSERT_EQ(results.size(), 1u);
-        EXPECT_EQ(results[0].level, m + 1);
-        EXPECT_TRUE(results[0].result == Game::States::Win || results[0].result == Game::States::Lose)
-            << Output();
-        EXPECT_LT(results[0].time, 60.0f);
+// One case per map of the course, in level order.
+struct CourseMapCase {
+    int level;
+    const char* map;
+};
+
+void PrintTo(const CourseMapCase& c, std::ostream* os) {
+    *os << c.map;
+}
+
+class CourseMapTest : public HeadlessRunTest, public ::testing::WithParamInterface<CourseMapCase> {
+protected:
+    // The first level played is the case's.
+    void SetUp() override {
+        HeadlessRunTest::SetUp();
+        while (KVBehaviour::DATAMANAGER->GetLevel() < GetParam().level) KVBehaviour::DATAMANAGER->NextLevel();
+    }
+};
+
+TEST_P(CourseMapTest, TheAutopilotWinsIt) {
+    const std::vector<LevelResult> results = PlayLevels(engine(), HeadlessOptions{}, out);
+    ASSERT_EQ(results.size(), 1u) << Output();
+    EXPECT_EQ(results[0].map, GetParam().map);
+    EXPECT_EQ(results[0].result, Game::States::Win) << Output();
+    EXPECT_EQ(results[0].deaths, 0) << Output();
+}
+
+// Nobody steering or jumping: the map still ends, won or lost, well before the give-up time; no wall face
+// or mover holds a runner up forever.
+TEST_P(CourseMapTest, AHandsOffRunEndsWithinAMinute) {
+    HeadlessOptions options;
+    options.handsOff = true;
+    options.maxLevelSeconds = 60.0f;
+    const std::vector<LevelResult> results = PlayLevels(engine(), options, out);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].map, GetParam().map);
+    EXPECT_TRUE(results[0].result == Game::States::Win || results[0].result == Game::States::Lose) << Output();
+    EXPECT_LT(results[0].time, 60.0f);
+}
+
+const CourseMapCase kCourse[] = {{1, "Map0"}, {2, "Map1"},  {3, "Map2"},   {4, "Map3"},
+                                 {5, "Map4"}, {6, "Map5"},  {7, "Map6"},   {8, "Map7"},
+                                 {9, "Map8"}, {10, "Map9"}, {11, "Map10"}, {12, "Map11"}};
+
+INSTANTIATE_TEST_SUITE_P(Course, CourseMapTest, ::testing::ValuesIn(kCourse),
+                         [](const ::testing::TestParamInfo<CourseMapCase>& info) {
+                             return std::string(info.param.map);
+                         });
+
+// The table above is the whole course: every map of the level order, each once.
+TEST_F(HeadlessRunTest, TheCourseTableCoversTheLevelOrder) {
+    const auto& order = KVBehaviour::RESOURCESMANAGER->mapOrder;
+    ASSERT_EQ(order.size(), std::size(kCourse));
+    for (const CourseMapCase& c : kCourse) {
+        ASSERT_TRUE(order[static_cast<size_t>(c.level - 1)]);
+        EXPECT_EQ(order[static_cast<size_t>(c.level - 1)]->gameObject()->name(), c.map);
     }
 }
 
@@ -234,9 +271,10 @@ TEST(GameExecutable, LevelsAndDataDirCarryTheProgressAcrossRuns) {
     const RunResult first = RunGame("--levels 2 " + DataDir(dir), dir.path);
     EXPECT_EQ(first.exitCode, 0) << first.output;
     EXPECT_NE(first.output.find("level 2: Win"), std::string::npos) << first.output;
-    EXPECT_NE(first.output.find("summary: 2 of 2 levels played, 2 won, 0 lost; saved level 3"),
+    EXPECT_NE(first.output.find("summary: 2 of 2 levels played, 2 won, 0 lost; saved level 3; "),
               std::string::npos)
         << first.output;
+    EXPECT_NE(first.output.find(" units, deaths 0, revives 0, samurai killed "), std::string::npos) << first.output;
 
     const RunResult second = RunGame(DataDir(dir) + " --levels 1", dir.path);
     EXPECT_EQ(second.exitCode, 0) << second.output;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -71,49 +72,56 @@ TEST_F(SampleLevelTest, FallingIntoTheGapLosesTheLevel) {
 }
 
 // A runner that fell short of a roof meets its bare wall face: nothing holds it there, it slides down
-// into the pit below the course and the level is lost. Every roof face that a runner can reach, on every
-// sample map.
-TEST_F(SampleLevelTest, ARunnerAgainstARoofFaceSlidesDownAndLoses) {
-    // A fresh game on `level` (the saved level picks the map).
-    auto load = [this](int level) {
+// into the pit below the course and the level is lost. Every roof face that a runner can reach, one case
+// per sample map (by level).
+class SampleLevelRoofFaceTest : public SampleLevelTest, public ::testing::WithParamInterface<int> {
+protected:
+    // A fresh game on the case's level (the saved level picks the map).
+    Map* Load() {
         RestartEngine();
         KVBootstrapper::ExecuteKVManager();
         SceneManager::LoadScene("Game");
-        while (KVBehaviour::DATAMANAGER->GetLevel() < level) KVBehaviour::DATAMANAGER->NextLevel();
+        while (KVBehaviour::DATAMANAGER->GetLevel() < GetParam()) KVBehaviour::DATAMANAGER->NextLevel();
         Frame();
         return KVBehaviour::GAME->map.get();
-    };
-    load(1);
-    const int levels = static_cast<int>(KVBehaviour::RESOURCESMANAGER->mapOrder.size());
-    ASSERT_GE(levels, 3);
-    int faces = 0;
-    for (int level = 1; level <= levels; ++level) {
-        const int roofs = load(level)->tRoofs->childCount();
-        for (int i = 0; i < roofs; ++i) {
-            Map* map = load(level);
-            Transform* roof = map->tRoofs->GetChild(i);
-            const glm::vec3 centre = roof->position(), size = roof->localScale();
-            const float face = centre.z - size.z / 2.0f, top = centre.y + size.y / 2.0f;
-            const std::string& name = roof->gameObject()->name();
-            if (name.rfind("Ramp", 0) == 0 || face < 0.0f) continue;
-            SCOPED_TRACE(map->gameObject()->name() + "/" + name);
-            ++faces;
-            Character* c = SpawnAtStart();
-            c->transform()->SetPosition({0.0f, top - 2.0f, face - 0.55f});
-            Game* game = KVBehaviour::GAME.get();
-            game->SetState(Game::States::Playing);
-            float highest = c->transform()->position().y;
-            for (int f = 0; f < 250 && game->state() == Game::States::Playing; ++f) {
-                Frame();
-                highest = std::max(highest, c->transform()->position().y);
-            }
-            EXPECT_EQ(game->state(), Game::States::Lose);
-            EXPECT_FALSE(c->isAlive());
-            EXPECT_LT(c->transform()->position().y, top - 5.0f) << "it slid down the face into the pit";
-            EXPECT_LT(highest, top - 1.9f) << "nothing held it up or lifted it";
-        }
     }
-    EXPECT_GE(faces, 3);
+};
+
+TEST_P(SampleLevelRoofFaceTest, ARunnerAgainstARoofFaceSlidesDownAndLoses) {
+    ASSERT_LE(GetParam(), static_cast<int>(KVBehaviour::RESOURCESMANAGER->mapOrder.size()));
+    // The roofs with a face a runner can reach: no ramps, none behind the start.
+    std::vector<int> faced;
+    const Transform* roofs = Load()->tRoofs.get();
+    for (int i = 0; i < roofs->childCount(); ++i) {
+        const Transform* roof = roofs->GetChild(i);
+        const float face = roof->position().z - roof->localScale().z / 2.0f;
+        if (roof->gameObject()->name().rfind("Ramp", 0) != 0 && face >= 0.0f) faced.push_back(i);
+    }
+    EXPECT_FALSE(faced.empty());
+    for (int i : faced) {
+        Map* map = Load();
+        Transform* roof = map->tRoofs->GetChild(i);
+        const glm::vec3 centre = roof->position(), size = roof->localScale();
+        const float face = centre.z - size.z / 2.0f, top = centre.y + size.y / 2.0f;
+        SCOPED_TRACE(map->gameObject()->name() + "/" + roof->gameObject()->name());
+        Character* c = SpawnAtStart();
+        c->transform()->SetPosition({0.0f, top - 2.0f, face - 0.55f});
+        Game* game = KVBehaviour::GAME.get();
+        game->SetState(Game::States::Playing);
+        float highest = c->transform()->position().y;
+        for (int f = 0; f < 250 && game->state() == Game::States::Playing; ++f) {
+            Frame();
+            highest = std::max(highest, c->transform()->position().y);
+        }
+        EXPECT_EQ(game->state(), Game::States::Lose);
+        EXPECT_FALSE(c->isAlive());
+        EXPECT_LT(c->transform()->position().y, top - 5.0f) << "it slid down the face into the pit";
+        EXPECT_LT(highest, top - 1.9f) << "nothing held it up or lifted it";
+    }
 }
+
+// The twelve maps of the course's level order.
+INSTANTIATE_TEST_SUITE_P(Course, SampleLevelRoofFaceTest, ::testing::Range(1, 13),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace

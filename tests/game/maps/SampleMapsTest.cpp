@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,9 +9,25 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/HingeJoint.h"
 #include "engine/physics/Physics.h"
+#include "game/enemies/Bomb.h"
+#include "game/enemies/Samurai.h"
 #include "game/flow/FinishLine.h"
+#include "game/hazards/AreaDamage.h"
+#include "game/hazards/Box.h"
+#include "game/hazards/DamagingParticle.h"
+#include "game/hazards/TNT.h"
 #include "game/maps/Map.h"
+#include "game/obstacles/AutoRoll.h"
+#include "game/obstacles/AutoRotate.h"
+#include "game/obstacles/MovingObject.h"
+#include "game/obstacles/ObstacleFall.h"
+#include "game/obstacles/ObstacleInteractif.h"
+#include "game/obstacles/ObstacleMove.h"
+#include "game/obstacles/ObstacleRotate.h"
+#include "game/obstacles/ObstacleSwing.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -39,10 +56,16 @@ Map* PlaceAlone(Map* original) {
 TEST_F(SampleMapsTest, EveryMapHasWhatTheGameNeeds) {
     std::vector<Map*> maps = Resources::LoadAll<Map>("Maps");
     ASSERT_GE(maps.size(), 3u);
+    std::vector<std::string> names, numbered;
     for (size_t i = 0; i < maps.size(); ++i) {
-        Map* map = maps[i];
+        names.push_back(maps[i]->gameObject()->name());
+        numbered.push_back("Map" + std::to_string(i));
+    }
+    std::sort(names.begin(), names.end());
+    std::sort(numbered.begin(), numbered.end());
+    EXPECT_EQ(names, numbered) << "numbered from 0";
+    for (Map* map : maps) {
         SCOPED_TRACE(map->gameObject()->name());
-        EXPECT_EQ(map->gameObject()->name(), "Map" + std::to_string(i)) << "numbered from 0";
         ASSERT_TRUE(map->_checkpointContainer);
         EXPECT_GE(map->_checkpointContainer->childCount(), 2);
         EXPECT_TRUE(map->samuraiParent);
@@ -103,6 +126,74 @@ TEST_F(SampleMapsTest, EveryGapIsShorterThanATapJumpCarries) {
         EXPECT_LT(gap, 0.75f * carry);
         Object::DestroyImmediate(map->gameObject());
     }
+}
+
+// Whether some component T in the map (inactive parts too) passes `is`.
+template <typename T>
+bool Holds(const Map* map, const std::function<bool(const T&)>& is = [](const T&) { return true; }) {
+    for (const T* c : map->gameObject()->GetComponentsInChildren<T>(true))
+        if (is(*c)) return true;
+    return false;
+}
+
+struct PieceKind {
+    const char* name;
+    bool (*placedIn)(const Map*);
+};
+
+// Every kind of piece the game has, with how to find it in a map.
+const PieceKind kPieceKinds[] = {
+    {"Slider", [](const Map* m) { return Holds<MovingObject>(m, [](auto& o) { return !o.oneMoveTrigger; }); }},
+    {"SlidingDoor", [](const Map* m) { return Holds<MovingObject>(m, [](auto& o) { return o.oneMoveTrigger; }); }},
+    {"Crusher", [](const Map* m) { return Holds<ObstacleFall>(m); }},
+    {"Shuttle", [](const Map* m) { return Holds<ObstacleMove>(m); }},
+    {"Windmill", [](const Map* m) { return Holds<ObstacleRotate>(m); }},
+    {"Pendulum", [](const Map* m) { return Holds<ObstacleSwing>(m); }},
+    {"Paddle", [](const Map* m) { return Holds<HingeJoint>(m, [](auto& j) { return j.useMotor(); }); }},
+    {"WallLever", [](const Map* m) { return Holds<ObstacleInteractif>(m, [](auto& l) { return l.type == 0; }); }},
+    {"MoverLever", [](const Map* m) { return Holds<ObstacleInteractif>(m, [](auto& l) { return l.type == 1; }); }},
+    {"RollZone", [](const Map* m) { return Holds<AutoRoll>(m); }},
+    {"Spinner", [](const Map* m) { return Holds<AutoRotate>(m); }},
+    {"TNT", [](const Map* m) { return Holds<TNT>(m); }},
+    {"Crate", [](const Map* m) { return Holds<Box>(m); }},
+    {"Spikes", [](const Map* m) { return Holds<AreaDamage>(m); }},
+    {"FireJet", [](const Map* m) { return Holds<DamagingParticle>(m); }},
+    {"FootSamurai", [](const Map* m) {
+         return Holds<Samurai>(m, [](auto& s) { return !s.sumo && !s.gameObject()->template GetComponentInChildren<Bomb>(true); });
+     }},
+    {"Sumo", [](const Map* m) { return Holds<Samurai>(m, [](auto& s) { return s.sumo; }); }},
+    {"Kamikaze", [](const Map* m) { return Holds<Bomb>(m); }},
+};
+
+TEST_F(SampleMapsTest, EveryPieceKindIsPlacedInSomeMap) {
+    const std::vector<Map*> maps = Resources::LoadAll<Map>("Maps");
+    for (const PieceKind& kind : kPieceKinds) {
+        const bool placed = std::any_of(maps.begin(), maps.end(), [&](const Map* m) { return kind.placedIn(m); });
+        EXPECT_TRUE(placed) << kind.name;
+    }
+}
+
+// The first map teaches the jump: a trigger across the roof, ahead of the first gap, shows the hint.
+TEST_F(SampleMapsTest, TheFirstMapHoldsTheJumpHint) {
+    Map* map = PlaceAlone(Resources::Load<Map>("Maps/Map0"));
+    Frame();
+    const GameObject* hint = nullptr;
+    map->gameObject()->VisitHierarchy(false, [&](const GameObject& go) {
+        if (go.CompareTag("TutoJump")) hint = &go;
+        return hint == nullptr;
+    });
+    ASSERT_NE(hint, nullptr);
+    const Collider* zone = hint->GetComponent<Collider>();
+    ASSERT_NE(zone, nullptr);
+    EXPECT_TRUE(zone->isTrigger());
+    const glm::vec3 at = hint->transform()->position();
+    EXPECT_LE(zone->bounds().min().x, -3.0f);
+    EXPECT_GE(zone->bounds().max().x, 3.0f);
+    int gapsBefore = 0;
+    for (float z = 0.0f; z <= at.z; z += 0.5f)
+        gapsBefore += !Physics::Raycast(glm::vec3(0.0f, 30.0f, z), glm::vec3(0.0f, -1.0f, 0.0f), 60.0f);
+    EXPECT_EQ(gapsBefore, 0) << "on the first roof, before the gap it teaches";
+    EXPECT_GT(GapsAlongTheCourse(map), 0);
 }
 
 struct HeightCase {

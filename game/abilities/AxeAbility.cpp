@@ -1,0 +1,29 @@
+#include "game/abilities/AxeAbility.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/Instantiate.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
+#include "game/abilities/Strike.h"
+#include "game/character/Character.h"
+
+using namespace engine;
+
+namespace {
+const TypeRegistration<AxeAbility, AnAbilitySO> kType{"AxeAbility"};
+}  // namespace
+
+void AxeAbility::Fields(FieldVisitor& f) {
+    AnAbilitySO::Fields(f);
+    f("_fxWave", _fxWave);
+    f("animationTrigger", animationTrigger);
+    f("speedMultiplier", speedMultiplier);
+}
+
+void AxeAbility::UseAbility(Character* caster) {
+    caster->animator->SetTrigger(animationTrigger);
+    caster->InvokeCallback(kStrikeDelay, [this, caster] {
+        if (_fxWave)
+            Instantiate(_fxWave.get(), StrikePoint(caster), _fxWave->transform()->rotation(), LevelParent());
+    });
+}

@@ -1,0 +1,27 @@
+#include "game/abilities/MeleeAbility.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/Instantiate.h"
+#include "engine/core/Fields.h"
+#include "engine/core/TypeRegistry.h"
+#include "game/abilities/Strike.h"
+#include "game/character/Character.h"
+
+using namespace engine;
+
+namespace {
+const TypeRegistration<MeleeAbility, AnAbilitySO> kType{"MeleeAbility"};
+}  // namespace
+
+void MeleeAbility::Fields(FieldVisitor& f) {
+    AnAbilitySO::Fields(f);
+    f("_damage", _damage);
+    f("animationTrigger", animationTrigger);
+}
+
+void MeleeAbility::UseAbility(Character* caster) {
+    caster->animator->SetTrigger(animationTrigger);
+    caster->InvokeCallback(kStrikeDelay, [this, caster] {
+        if (_damage) Instantiate(_damage.get(), StrikePoint(caster), Quaternion::identity, LevelParent());
+    });
+}
