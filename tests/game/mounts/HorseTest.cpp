@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/camera/Cam.h"
+#include "game/hazards/Water.h"
 #include "game/mounts/GroundDetector.h"
 #include "game/mounts/Horse.h"
 #include "game/player/Player.h"
@@ -244,6 +245,21 @@ TEST_F(HorseTest, ObstacleKillOrButtonWithoutARiderDoNothing) {
     rider = Spawn();
     SetState(Game::States::Playing);
     EXPECT_TRUE(FramesUntil([&] { return horse->isRiding(); }, 100));
+}
+
+TEST_F(HorseTest, WaterKillsARiddenHorse) {
+    Mounted();
+    int kills = 0;
+    horse->onKilled.Add([&] { ++kills; });
+    const float z = horse->transform()->position().z;
+    GameObject* water = kvtest::MakeBox("Water", glm::vec3(0.0f, 0.5f, z + 6.0f), glm::vec3(10.0f, 1.0f, 4.0f),
+                                        kvtest::BodyKind::None, true);
+    water->AddComponent<Water>();
+    ASSERT_TRUE(FramesUntil([&] { return kills > 0; }, 50));
+    EXPECT_TRUE(horse->isDead());
+    EXPECT_FALSE(horse->isRiding());
+    EXPECT_TRUE(Heading(HorseAnim(), "Death"));
+    EXPECT_TRUE(ActionButtonsShown());
 }
 
 }  // namespace
