@@ -415,12 +415,6 @@ void Autopilot::WhilePlaying(Character* character) {
         return;
     }
 
-    // Flying out of a cannon: the flight goes straight on by itself.
-    if (character->IsFireball) {
-        if (_finger == Finger::Steering) Release();
-        return;
-    }
-
     const Transform* course = KVBehaviour::PLAYER->transform();
     const glm::vec3 forward = course->forward();
     const glm::vec3 feet = character->transform()->position();
