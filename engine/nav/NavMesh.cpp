@@ -188,8 +188,9 @@ NavMeshWorld::~NavMeshWorld() {
     ReplaceMesh(nullptr, 0);
 }
 
-void NavMeshWorld::ReplaceMesh(dtNavMesh* mesh, int polygons) {
+void NavMeshWorld::ReplaceMesh(dtNavMesh* mesh, int polygons, const GameObject* owner) {
     for (NavMeshAgent* a : _agents) a->_crowdIndex = -1;
+    _meshOwner.Reset(const_cast<GameObject*>(owner));
     if (_crowd) dtFreeCrowd(_crowd);
     if (_query) dtFreeNavMeshQuery(_query);
     FreeMesh(_mesh);
@@ -211,7 +212,7 @@ void NavMeshWorld::Clear() {
     ReplaceMesh(nullptr, 0);
 }
 
-bool NavMeshWorld::Build(const NavMeshSource& source) {
+bool NavMeshWorld::Build(const NavMeshSource& source, const GameObject* owner) {
     const NavMeshBuildSettings& s = settings;
     if (source.empty()) {
         Log::Error("NavMesh: nothing to build from");
@@ -298,11 +299,11 @@ bool NavMeshWorld::Build(const NavMeshSource& source) {
         ReplaceMesh(nullptr, 0);
         return false;
     }
-    ReplaceMesh(mesh, polygons);
+    ReplaceMesh(mesh, polygons, owner);
     return true;
 }
 
-bool NavMeshWorld::Load(const NavMeshData& data) {
+bool NavMeshWorld::Load(const NavMeshData& data, const GameObject* owner) {
     dtNavMeshParams mp;
     std::memset(&mp, 0, sizeof mp);
     rcVcopy(mp.orig, &data.origin.x);
@@ -330,7 +331,7 @@ bool NavMeshWorld::Load(const NavMeshData& data) {
             return false;
         }
     }
-    ReplaceMesh(mesh, data.polygons);
+    ReplaceMesh(mesh, data.polygons, owner);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
 #include "engine/nav/NavMeshSource.h"
 
 class dtNavMesh;
@@ -61,10 +63,15 @@ public:
 
     /// Builds the mesh from `source` and replaces the current one; agents are placed again on the new
     /// mesh and keep their destinations. False (and no mesh) when nothing in it can be walked on.
-    bool Build(const NavMeshSource& source);
+    /// `owner` is the object whose surface the mesh covers (see `meshOwner`).
+    bool Build(const NavMeshSource& source, const GameObject* owner = nullptr);
     /// Replaces the current mesh with a baked one, as `Build` does; false (and the current mesh kept)
     /// when its tiles can't be read.
-    bool Load(const NavMeshData& data);
+    bool Load(const NavMeshData& data, const GameObject* owner = nullptr);
+    /// The object whose surface the current mesh was made for, or nullptr (a mesh made for no surface,
+    /// or that object destroyed). An agent below another surface waits for that surface's own mesh
+    /// rather than being placed on this one.
+    const GameObject* meshOwner() const { return _meshOwner.get(); }
     /// The current mesh as baked data, marked with the checksum of what it was built from; false when
     /// there is no mesh.
     bool Save(uint64_t sourceChecksum, NavMeshData& out) const;
@@ -86,13 +93,14 @@ public:
 
 private:
     void Step();
-    void ReplaceMesh(dtNavMesh* mesh, int polygons);
+    void ReplaceMesh(dtNavMesh* mesh, int polygons, const GameObject* owner = nullptr);
 
     Engine& _engine;
     dtNavMesh* _mesh = nullptr;
     dtNavMeshQuery* _query = nullptr;
     dtCrowd* _crowd = nullptr;
     int _polygons = 0;
+    Ref<GameObject> _meshOwner;
     std::vector<NavMeshAgent*> _agents;
 };
 

@@ -13,6 +13,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/math/Math.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshSurface.h"
 
 namespace engine {
 
@@ -83,6 +84,13 @@ void NavMeshAgent::ApplyParameters() {
 void NavMeshAgent::Place() {
     RemoveFromCrowd();
     if (!_world || !_world->crowd()) return;
+    // The map that holds this agent may not have its mesh yet (a new map made while the old one's mesh is
+    // still current): it is placed when its own surface's mesh comes.
+    const GameObject* owner = _world->meshOwner();
+    if (owner) {
+        const NavMeshSurface* surface = gameObject()->GetComponentInParent<NavMeshSurface>(true);
+        if (surface && surface->gameObject() != owner) return;
+    }
     dtCrowd* crowd = _world->crowd();
     glm::vec3 pos = transform()->position() - glm::vec3(0.0f, _baseOffset, 0.0f);
     dtCrowdAgentParams p{};

@@ -35,7 +35,7 @@ bool NavMeshSurface::LoadOrBuildNavMesh() {
     if (NavMeshData* baked = navMeshData.get()) {
         std::string reason;
         if (baked->Matches(checksum, &reason)) {
-            if (world.Load(*baked)) return true;
+            if (world.Load(*baked, gameObject())) return true;
             reason = "its tiles can't be read";
         }
         Log::Warning("NavMeshSurface '{}': the baked navigation mesh '{}' does not match ({}); building it",
@@ -43,7 +43,7 @@ bool NavMeshSurface::LoadOrBuildNavMesh() {
     } else {
         Log::Info("NavMeshSurface '{}': no baked navigation mesh; building it", gameObject()->name());
     }
-    if (world.Build(source)) return true;
+    if (world.Build(source, gameObject())) return true;
     Log::Warning("NavMeshSurface '{}': no walkable surface in its colliders", gameObject()->name());
     return false;
 }

@@ -299,3 +299,32 @@ TEST_F(NavMeshTest, SurfaceBuildsTheMeshOfItsHierarchyWhenItStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// At a level change the next map is made while the last one's mesh is still the current one: the next
+// map's agents wait for their own map's mesh instead of being placed on the other map's.
+TEST_F(NavMeshTest, AnAgentOfAnotherSurfaceWaitsForItsOwnMesh) {
+    GameObject* last = GameObject::Create("last map");
+    StaticBox("floor", {{0.0f, 4.5f, 30.0f}, {10.0f, 0.5f, 10.0f}}, last);
+    last->AddComponent<NavMeshSurface>();
+    Frame();
+    ASSERT_TRUE(NavMesh::hasMesh());
+
+    GameObject* next = GameObject::Create("next map");
+    StaticBox("floor", {{0.0f, -0.5f, 30.0f}, {10.0f, 0.5f, 10.0f}}, next);
+    next->AddComponent<NavMeshSurface>();
+    GameObject* samurai = GameObject::Create("samurai");
+    samurai->transform()->SetParent(next->transform());
+    samurai->transform()->SetPosition({0.0f, 0.0f, 30.0f});
+    auto* agent = samurai->AddComponent<NavMeshAgent>();  // enabled while the last map's mesh is current
+    EXPECT_FALSE(agent->isOnNavMesh());
+    EXPECT_FLOAT_EQ(agent->transform()->position().y, 0.0f) << "not moved onto the other map's floor";
+
+    Object::Destroy(last);
+    Frame();  // the next map's surface starts and brings its mesh
+    EXPECT_TRUE(agent->isOnNavMesh());
+    EXPECT_NEAR(agent->transform()->position().y, 0.0f, 0.3f);
+}
+
+}  // namespace
