@@ -425,6 +425,12 @@ void Autopilot::WhilePlaying(Character* character) {
     }
 
     const bool gap = GapAhead(feet, forward, speed);
+    if (Riding()) {
+        // On a horse: the finger stays up, so the horse runs straight ahead; a tap jumps a gap.
+        if (_finger == Finger::Steering) Release();
+        if (gap && now - _lastTapAt > kTapSpacing) StartTap(now);
+        return;
+    }
     if (gap && _mistakePending && Grounded(feet)) {
         // Too late: the jump comes once the edge is behind.
         _mistakePending = false;
@@ -552,6 +558,13 @@ void Autopilot::Release() {
 glm::vec2 Autopilot::Anchor() const {
     // The middle of the screen, away from the in-game buttons along the edges.
     return {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.45f};
+}
+
+bool Autopilot::Riding() const {
+    // The dismount button is up for as long as a horse is ridden.
+    const Game* game = KVBehaviour::GAME.get();
+    const MenuGame* menu = game ? game->menuGame.get() : nullptr;
+    return menu && menu->bHorse && menu->bHorse->gameObject()->activeInHierarchy();
 }
 
 bool Autopilot::Grounded(const glm::vec3& feet) const {

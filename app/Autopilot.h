@@ -130,6 +130,7 @@ private:
     bool GapAhead(const glm::vec3& feet, const glm::vec3& forward, float speed) const;
     bool ObstacleAhead(const glm::vec3& feet, const glm::vec3& forward, float speed) const;
     bool Grounded(const glm::vec3& feet) const;
+    bool Riding() const;
     void Steer(float yawChange, float now);
     void StartTap(float now);
     void Release();

@@ -74,7 +74,7 @@ def controller():
     # The abilities' triggers: the glider opens and closes, the leap winds up, the flaps, the strikes, the throw.
     ability_triggers = ["OpenGlider", "CloseGlider", "Leap", "AttackAxe", "Throw"]
     triggers = ["Jump", "Slide", "Roll", "Win", "Fly", "AttackSword", "AttackSpear", "AttackYari"] + ability_triggers
-    bools = ["Run", "WallRight", "WallLeft"]
+    bools = ["Run", "WallRight", "WallLeft", "Ride"]
     parameters = [{"name": t, "type": "Trigger"} for t in triggers]
     parameters += [{"name": b, "type": "Bool", "default": False} for b in bools]
     steps = [{"time": 0.25, "function": "SoundFootstep"}, {"time": 0.75, "function": "SoundFootstep"}]
@@ -87,6 +87,8 @@ def controller():
         {"name": "Slide", "length": 0.5, "loop": False},
         {"name": "Roll", "length": 0.8, "loop": False},
         {"name": "Win", "length": 1.2, "loop": True},
+        # Sitting on a horse, for as long as "Ride" is set.
+        {"name": "Ride", "length": 0.5, "loop": True},
         {"name": "Fly", "length": 0.4, "loop": False, "events": [{"time": 0.1, "function": "SoundJump"}]},
         {"name": "AttackSword", "length": 0.6, "loop": False, "events": [{"time": 0.3, "function": "SoundSword"}]},
         {"name": "AttackSpear", "length": 0.6, "loop": False,
@@ -125,6 +127,8 @@ def controller():
         {"from": "Run", "to": "WallRunLeft", "conditions": [cond("WallLeft")], "duration": 0.1},
         {"from": "WallRunRight", "to": "Run", "conditions": [cond("WallRight", "IfNot")], "duration": 0.1},
         {"from": "WallRunLeft", "to": "Run", "conditions": [cond("WallLeft", "IfNot")], "duration": 0.1},
+        {"from": "Any", "to": "Ride", "conditions": [cond("Ride")], "duration": 0.1, "canTransitionToSelf": False},
+        {"from": "Ride", "to": "Idle", "conditions": [cond("Ride", "IfNot")], "duration": 0.1},
     ]
     write(CONTROLLER, {"parameters": parameters, "defaultState": "Idle", "states": states,
                        "transitions": transitions}, ".controller")
