@@ -1,7 +1,9 @@
 #include "app/Autopilot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -225,9 +227,10 @@ bool Autopilot::LandsOn(const glm::vec3& point, float maxTop) const {
     // The first thing met from high above, the character itself aside.
     const Player* player = KVBehaviour::PLAYER.get();
     const Transform* self = player && player->character ? player->character->transform() : nullptr;
-    for (const RaycastHit& hit :
-         Physics::RaycastAll(point + Vector3::up * 60.0f, -Vector3::up, 120.0f, Physics::DefaultRaycastLayers,
-                             QueryTriggerInteraction::Ignore)) {
+    std::array<RaycastHit, 16> hits;
+    const int count = Physics::RaycastNonAlloc(point + Vector3::up * 60.0f, -Vector3::up, hits, 120.0f,
+                                               Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore);
+    for (const RaycastHit& hit : std::span(hits).first(static_cast<size_t>(count))) {
         if (self && hit.collider->transform()->IsChildOf(self)) continue;
         return !hit.collider->CompareTag("Obstacle") && hit.point.y <= maxTop;
     }

@@ -58,6 +58,15 @@ std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& origin, const glm::
     return hits;
 }
 
+int Physics::RaycastNonAlloc(const glm::vec3& origin, const glm::vec3& direction, std::span<RaycastHit> results,
+                             float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+    PhysicsImpl& world = World();
+    world.Raycast(origin, direction, maxDistance, layerMask, triggers, nullptr, &world.rayHits);
+    const size_t n = std::min(results.size(), world.rayHits.size());
+    std::copy_n(world.rayHits.begin(), n, results.begin());
+    return static_cast<int>(n);
+}
+
 bool Physics::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
                          RaycastHit& hitInfo, float maxDistance, int layerMask,
                          QueryTriggerInteraction triggers) {

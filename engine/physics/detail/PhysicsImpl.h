@@ -263,6 +263,7 @@ struct PhysicsImpl {
     std::vector<const btCollisionObject*> candidates;
     std::vector<glm::vec3> hitNormals;
     std::vector<size_t> hitOrder;
+    std::vector<RaycastHit> rayHits;  // the fixed-buffer ray query's, reused
 
     PhysicsStats stats;
 
