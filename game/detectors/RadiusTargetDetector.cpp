@@ -48,8 +48,15 @@ Transform* RadiusTargetDetector::SearchForTarget() {
 
     const glm::vec3 eye = EyePosition();
     auto distance = [&eye](const Collider* c) { return glm::distance(c->transform()->position(), eye); };
-    std::stable_sort(_candidates.begin(), _candidates.begin() + kept,
-                     [&distance](const Collider* a, const Collider* b) { return distance(a) < distance(b); });
+    // Nearest first, ties in query order; an insertion sort, as std::stable_sort takes a heap buffer.
+    for (int i = 1; i < kept; ++i) {
+        Collider* moving = _candidates[static_cast<size_t>(i)];
+        const float d = distance(moving);
+        int j = i;
+        for (; j > 0 && d < distance(_candidates[static_cast<size_t>(j - 1)]); --j)
+            _candidates[static_cast<size_t>(j)] = _candidates[static_cast<size_t>(j - 1)];
+        _candidates[static_cast<size_t>(j)] = moving;
+    }
     Collider* candidate = _candidates[0];
 
     if (seeThroughWalls || WallCheck(eye, candidate)) return candidate->transform();
