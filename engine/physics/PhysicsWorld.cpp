@@ -348,6 +348,51 @@ btTransform PhysicsImpl::ColliderPose(const ColliderProxy* c) const {
     return btTransform(ToBt(g.rotation), ToBt(g.center));
 }
 
+namespace {
+glm::vec3 BoxHalfExtents(const BoxCollider& box, const glm::vec3& safeScale) {
+    return glm::max(glm::abs(box.size()) * safeScale * 0.5f, glm::vec3(1e-4f));
+}
+float BoxMargin(const glm::vec3& h) {
+    return std::min(kBoxMargin, 0.25f * std::min(h.x, std::min(h.y, h.z)));
+}
+}  // namespace
+
+bool PhysicsImpl::RescaleBox(ColliderProxy* c) {
+    if (c->collider->shape() != ColliderShape::Box || !c->shape ||
+        c->shape->getShapeType() != BOX_SHAPE_PROXYTYPE)
+        return false;
+    Transform* t = c->collider->transform();
+    const glm::vec3 h = BoxHalfExtents(*static_cast<BoxCollider*>(c->collider), geometry::SafeScale(t->lossyScale()));
+    auto* box = static_cast<btBoxShape*>(c->shape.get());
+    box->setLocalScaling(ToBt(h / c->builtHalfExtents));
+    box->setMargin(BoxMargin(h));
+    c->scale = t->lossyScale();
+    return true;
+}
+
+void PhysicsImpl::RefreshRescaledBody(BodyProxy* b) {
+    btRigidBody* body = b->body.get();
+    // The cached contacts hold points on the old faces, which would keep the body where it was.
+    if (body->getBroadphaseHandle())
+        broadphase->getOverlappingPairCache()->cleanProxyFromPairs(body->getBroadphaseHandle(), dispatcher.get());
+    if (b->kinematic) return;
+    btCollisionShape* used = body->getCollisionShape();
+    const float mass = std::max(b->rb->_mass, 1e-6f);
+    btVector3 inertia(0, 0, 0);
+    if (used == &b->empty) {
+        inertia = btVector3(1, 1, 1) * (0.4f * mass);
+    } else {
+        used->calculateLocalInertia(mass, inertia);
+    }
+    body->setMassProps(mass, inertia);
+    body->updateInertiaTensor();
+    if (used->isConvex()) {
+        const float r = InnerRadius(used);
+        body->setCcdMotionThreshold(0.5f * r);
+        body->setCcdSweptSphereRadius(0.5f * r);
+    }
+}
+
 void PhysicsImpl::BuildShape(ColliderProxy* c, bool forBody) {
     Collider* col = c->collider;
     Transform* t = col->transform();
@@ -360,9 +405,10 @@ void PhysicsImpl::BuildShape(ColliderProxy* c, bool forBody) {
     switch (col->shape()) {
         case ColliderShape::Box: {
             auto* box = static_cast<BoxCollider*>(col);
-            glm::vec3 h = glm::max(glm::abs(box->size()) * s * 0.5f, glm::vec3(1e-4f));
+            glm::vec3 h = BoxHalfExtents(*box, s);
             auto b = std::make_unique<btBoxShape>(ToBt(h));
-            b->setMargin(std::min(kBoxMargin, 0.25f * std::min(h.x, std::min(h.y, h.z))));
+            b->setMargin(BoxMargin(h));
+            c->builtHalfExtents = h;
             shape = std::move(b);
             break;
         }
@@ -717,6 +763,7 @@ void PhysicsImpl::Sync() {
         BodyProxy* b = bp.get();
         if (!b->inWorld && !b->rebuild) continue;
         bool childMoved = false;
+        bool rescaled = false;
         for (ColliderProxy* c : b->solids) {
             Transform* ct = c->collider->transform();
             int layer = c->collider->gameObject()->layer();
@@ -724,12 +771,18 @@ void PhysicsImpl::Sync() {
             if (ct->worldStamp() == c->stamp) continue;
             c->stamp = ct->worldStamp();
             if (ct->lossyScale() != c->scale) {
-                c->shapeDirty = true;
-                b->rebuild = true;
+                // A box is rescaled in place: a shrinking piece would rebuild its body at every step.
+                if (!b->rebuild && RescaleBox(c)) {
+                    rescaled = true;
+                } else {
+                    c->shapeDirty = true;
+                    b->rebuild = true;
+                }
             }
             childMoved = true;
         }
         if (!b->rebuild && childMoved) UpdateChildTransforms(b);
+        if (!b->rebuild && rescaled) RefreshRescaledBody(b);
         if (b->rebuild) {
             RebuildBody(b);
             rebuilt = true;

@@ -77,6 +77,7 @@ struct ColliderProxy final : SimObject {
     int layer = 0;
     uint64_t stamp = 0;
     glm::vec3 scale{1.0f};
+    glm::vec3 builtHalfExtents{0.0f};  // a box shape's, as built: its local scaling is relative to them
 
     std::unique_ptr<btCollisionShape> shape;
     std::vector<float> meshVertices;
@@ -272,6 +273,8 @@ private:
     void Unplace(ColliderProxy* c);
     BodyProxy* FindOwner(const Collider* c) const;
     void BuildShape(ColliderProxy* c, bool forBody);
+    bool RescaleBox(ColliderProxy* c);
+    void RefreshRescaledBody(BodyProxy* b);
     void BuildObject(ColliderProxy* c);
     void RemoveObject(ColliderProxy* c);
     void MarkBoundsStale(SimObject* s);

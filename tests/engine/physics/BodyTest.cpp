@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "support/AllocationCounter.h"
 #include "support/EngineTest.h"
 #include "support/TestWorld.h"
 
@@ -211,6 +212,36 @@ TEST_F(PhysicsBodyTest, HingeMotorTurnsAndStopsWhenSwitchedOff) {
     hinge->SetUseMotor(true);
     Seconds(0.5f);
     EXPECT_NEAR(hinge->velocity(), 90.0f, 1.0f);
+}
+
+// A body's box shrunk step by step (a crate's pieces) keeps its body: it settles on the ground at its new
+// size, rays meet its new faces, and the steps allocate nothing.
+TEST_F(PhysicsBodyTest, ShrinkingBoxKeepsItsBodyAndTakesItsNewSize) {
+    MakeBox("ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* piece = MakeBox("piece", {0, 1.0f, 0}, {1, 1, 1}, BodyKind::Dynamic);
+    Frames(60);
+    ASSERT_NEAR(piece->transform()->position().y, 0.5f, 0.05f);
+
+    auto shrinkTo = [&](float scale) { piece->transform()->SetLocalScale(glm::vec3(scale)); };
+    shrinkTo(0.9f);
+    Frames(2);
+    kvtest::AllocationScope allocations;
+    const int steps = 40;
+    for (int i = 1; i <= steps; ++i) {
+        shrinkTo(0.9f - 0.5f * static_cast<float>(i) / steps);
+        Frame();
+    }
+    if (kvtest::AllocationsCounted()) {
+        EXPECT_EQ(allocations.count(), 0u);
+    }
+    Frames(60);
+    EXPECT_NEAR(piece->transform()->position().y, 0.2f, 0.05f);
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({-5, 0.2f, 0}, {1, 0, 0}, hit, 10.0f));
+    EXPECT_EQ(hit.collider->gameObject(), piece);
+    EXPECT_NEAR(hit.point.x, piece->transform()->position().x - 0.2f, 0.01f);
+    EXPECT_FALSE(Physics::Raycast({-5, 0.6f, 0}, {1, 0, 0}, 10.0f)) << "above the shrunk box";
 }
 
 TEST_F(PhysicsBodyTest, StaticCollidersAreListedWithTheirWorldGeometry) {
