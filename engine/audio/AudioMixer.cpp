@@ -11,14 +11,34 @@
 
 namespace engine {
 
+namespace {
+// Room kept in each recorded name: clip and object names are shorter.
+constexpr size_t kRecordedNameRoom = 48;
+}  // namespace
+
 // ---- RecordingAudioBackend --------------------------------------------------------------------
 
 void RecordingAudioBackend::VoiceStarted(const AudioVoice& voice) {
-    AudioPlayRecord r;
     const AudioSource* source = voice.source.get();
     const Engine& engine = Engine::Current();
-    r.clip = voice.clip ? voice.clip->name() : std::string();
-    r.source = source ? source->gameObject()->name() : std::string();
+    const size_t capacity = engine.settings().recorderCapacity;
+    // The whole ring at once, its names' buffers included, so that recording allocates nothing while the
+    // game plays.
+    if (_played.empty()) _played.Reserve(capacity, [](AudioPlayRecord& r) {
+        r.clip.reserve(kRecordedNameRoom);
+        r.source.reserve(kRecordedNameRoom);
+    });
+    AudioPlayRecord& r = _played.Append(capacity);
+    if (voice.clip) {
+        r.clip.assign(voice.clip->name());
+    } else {
+        r.clip.clear();
+    }
+    if (source) {
+        r.source.assign(source->gameObject()->name());
+    } else {
+        r.source.clear();
+    }
     r.sourceId = source ? source->GetInstanceID() : 0;
     r.time = engine.time().time;
     r.unscaledTime = engine.time().unscaledTime;
@@ -27,10 +47,6 @@ void RecordingAudioBackend::VoiceStarted(const AudioVoice& voice) {
     r.oneShot = voice.oneShot;
     r.loop = source && !voice.oneShot && source->loop;
     r.gain = voice.gain;
-    const size_t capacity = engine.settings().recorderCapacity;
-    // The whole ring at once, so that recording never grows it while the game plays.
-    if (_played.empty()) _played.Reserve(capacity);
-    _played.Add(std::move(r), capacity);
 }
 
 void RecordingAudioBackend::VoiceStopped(const AudioVoice&) {

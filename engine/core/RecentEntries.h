@@ -72,8 +72,33 @@ public:
         _slots[_oldest] = std::move(entry);
         _oldest = (_oldest + 1) % _slots.size();
     }
+    /// The slot of a new entry, for the caller to fill in place (every member assigned): the oldest entry
+    /// once the ring holds `capacity` (its strings keep their buffers), else a spare made by `Reserve`.
+    /// Use `Add` for a capacity of 0 or one that changes.
+    T& Append(size_t capacity) {
+        if (_slots.size() == capacity && capacity > 0) {
+            T& slot = _slots[_oldest];
+            _oldest = (_oldest + 1) % _slots.size();
+            return slot;
+        }
+        if (_spares.empty()) {
+            Add(T{}, capacity);
+        } else {
+            Add(std::move(_spares.back()), capacity);
+            _spares.pop_back();
+        }
+        return _slots.empty() ? _scratch : const_cast<T&>(back());
+    }
     /// Makes room for `capacity` entries at once, so filling the ring allocates nothing more.
     void Reserve(size_t capacity) { _slots.reserve(capacity); }
+    /// The same, with `capacity` spare entries shaped by `prepare(T&)` (a string's buffer reserved), which
+    /// `Append` hands out while the ring fills.
+    template <class Prepare>
+    void Reserve(size_t capacity, Prepare prepare) {
+        _slots.reserve(capacity);
+        _spares.resize(capacity > _slots.size() ? capacity - _slots.size() : 0);
+        for (T& spare : _spares) prepare(spare);
+    }
     void clear() {
         _slots.clear();
         _oldest = 0;
@@ -92,6 +117,8 @@ public:
 
 private:
     std::vector<T> _slots;
+    std::vector<T> _spares;
+    T _scratch{};  // what `Append` fills when the ring keeps nothing
     size_t _oldest = 0;  // index in `_slots` of the oldest entry once the ring is full
 };
 

@@ -6,6 +6,7 @@
 #include "engine/core/RecentEntries.h"
 #include "engine/sdk/AnalyticsSdk.h"
 #include "engine/sdk/SdkLog.h"
+#include "support/AllocationCounter.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -28,6 +29,23 @@ TEST(RecentEntries, KeepsTheLatestEntriesOldestFirst) {
     entries.Add(14, 2);  // a smaller capacity drops the surplus at once
     EXPECT_EQ(std::vector<int>(entries.begin(), entries.end()), (std::vector<int>{13, 14}));
     entries.Add(12, 0);
+    EXPECT_TRUE(entries.empty());
+}
+
+// Entries filled in place: the spares made up front while the ring fills, then the oldest entry, whose
+// string keeps its buffer; nothing is allocated once reserved.
+TEST(RecentEntries, AppendFillsSparesThenTheOldestInPlace) {
+    const std::string longName = "AudioSourceEffects-Footstep";
+    RecentEntries<std::string> entries;
+    entries.Reserve(3, [](std::string& s) { s.reserve(48); });
+    kvtest::AllocationScope allocations;
+    for (int i = 0; i < 7; ++i) entries.Append(3).assign(longName).append(1, static_cast<char>('0' + i));
+    if (kvtest::AllocationsCounted()) {
+        EXPECT_EQ(allocations.count(), 0u);
+    }
+    EXPECT_EQ(std::vector<std::string>(entries.begin(), entries.end()),
+              (std::vector<std::string>{longName + "4", longName + "5", longName + "6"}));
+    entries.Append(0);  // keeps nothing
     EXPECT_TRUE(entries.empty());
 }
 
