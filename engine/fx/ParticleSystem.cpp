@@ -6,6 +6,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scratch.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -257,21 +258,24 @@ void ParticleSystem::RaiseCollision(GameObject* other, const ParticleCollisionEv
 }
 
 void ParticleSystem::DispatchCollisions() {
+    // Lists kept for the next dispatch; a receiver may make another system dispatch meanwhile.
+    static ScratchLists<Ref<GameObject>> objectLists;
+    static ScratchLists<Ref<Component>> receiverLists;
     // One message per object hit and side, however many particles hit it.
-    std::vector<Ref<GameObject>> objects;
+    auto objects = objectLists.Take();
     for (const HitRecord& h : _hits)
-        if (h.other && std::find(objects.begin(), objects.end(), h.other) == objects.end())
-            objects.push_back(h.other);
+        if (h.other && std::find(objects->begin(), objects->end(), h.other) == objects->end())
+            objects->push_back(h.other);
     Ref<ParticleSystem> self(this);
     Ref<GameObject> emitter(gameObject());
-    std::vector<Ref<Component>> receivers;
+    auto receivers = receiverLists.Take();
     auto deliver = [&receivers](GameObject* to, GameObject* about) {
-        receivers.assign(to->components().size(), nullptr);
-        for (size_t i = 0; i < receivers.size(); ++i) receivers[i] = to->components()[i].get();
-        for (Ref<Component>& r : receivers)
+        receivers->assign(to->components().size(), nullptr);
+        for (size_t i = 0; i < receivers->size(); ++i) (*receivers)[i] = to->components()[i].get();
+        for (Ref<Component>& r : *receivers)
             if (Component* c = r.get()) c->OnParticleCollision(about);
     };
-    for (Ref<GameObject>& other : objects) {
+    for (Ref<GameObject>& other : *objects) {
         if (!self || !emitter) return;
         if (GameObject* o = other.get()) deliver(emitter.get(), o);
         if (!emitter) return;
