@@ -59,69 +59,78 @@ private:
 constexpr int kWarmUpFrames = 30;
 constexpr int kSteadyFrames = 300;
 
-// Each sample map is played twice in a row: the first time warms everything up (its first templates,
-// sounds, pools), the second time counts the heap allocations of 300 frames of play, from the 30th frame
-// of the level on. Disabled until the last per-frame allocations of the sample levels are gone: each
-// sound's copy (SoundManager::CreateElement), a recorded sound's source name, a crate piece whose scale
-// changes every step (its body is rebuilt), a damaging particle's hit (DamagingParticle), the target
-// search (RadiusTargetDetector) and a bomb's blast.
+// Each sample map is played once to warm everything up (its first templates, sounds, pools), then again
+// to count the heap allocations of 300 steady frames of play, each from the 30th frame of its level on. A
+// map whose level ends sooner is played again, until its 300 frames are counted. Disabled until the last
+// allocations of the sample levels are gone: copies of templates made during play (each new sound key's
+// source, hit effects, ability effects and clones, thrown items) and the bodies those copies bring into
+// the physics world.
 TEST_F(SteadyFrameTest, DISABLED_ALevelAllocatesNothingPerFrameOnceWarmedUp) {
     if (!kvtest::AllocationsCounted()) GTEST_SKIP() << "the sanitizers own the allocator";
     Boot();
     ASSERT_GT(maps, 0);
 
+    struct Frame {
+        int levelFrame = 0;  // playing frames since its level began
+        uint64_t allocations = 0;
+    };
     struct Probe {
         int map = 0;
-        bool measuring = false;  // the map's second play
+        bool measuring = false;  // the map's plays after its warm-up
         int playingFrames = 0;
-        uint64_t start = 0;
-        std::vector<uint64_t> perFrame;
     };
     Probe probe;
-    probe.perFrame.reserve(kSteadyFrames + 1);
-    std::vector<std::vector<uint64_t>> measured(static_cast<size_t>(maps));
+    std::vector<std::vector<Frame>> measured(static_cast<size_t>(maps));
     for (auto& m : measured) m.reserve(kSteadyFrames);
     uint64_t last = 0;
     Game::States lastState = Game::States::None;
 
+    // A warm-up and at most two measured plays per map; levels left over play on unmeasured.
     HeadlessOptions options;
-    options.levels = 2 * maps;
+    options.levels = 3 * maps;
     options.afterFrame = [&] {
         const uint64_t now = kvtest::AllocationCount();
         const Game::States state = KVBehaviour::GAME->state();
+        const bool mapsLeft = probe.map < maps;
         if (state == Game::States::Playing) {
             ++probe.playingFrames;
-            if (probe.measuring && probe.playingFrames > kWarmUpFrames &&
-                probe.playingFrames <= kWarmUpFrames + kSteadyFrames)
-                measured[static_cast<size_t>(probe.map)].push_back(now - last);
+            if (mapsLeft && probe.measuring && probe.playingFrames > kWarmUpFrames) {
+                std::vector<Frame>& frames = measured[static_cast<size_t>(probe.map)];
+                if (frames.size() < static_cast<size_t>(kSteadyFrames))
+                    frames.push_back({probe.playingFrames, now - last});
+            }
         } else {
             probe.playingFrames = 0;
         }
-        if (state == Game::States::Win && lastState != Game::States::Win) {
+        if (mapsLeft && state == Game::States::Win && lastState != Game::States::Win) {
             if (!probe.measuring) {
-                KVBehaviour::DATAMANAGER->PrevLevel();  // the same map again
+                KVBehaviour::DATAMANAGER->PrevLevel();  // the same map again, measured
+                probe.measuring = true;
+            } else if (measured[static_cast<size_t>(probe.map)].size() < static_cast<size_t>(kSteadyFrames)) {
+                KVBehaviour::DATAMANAGER->PrevLevel();  // a short level: once more
             } else {
                 ++probe.map;
+                probe.measuring = false;
             }
-            probe.measuring = !probe.measuring;
         }
         lastState = state;
         last = kvtest::AllocationCount();
     };
     const std::vector<LevelResult> results = Play(options);
-    ASSERT_EQ(static_cast<int>(results.size()), 2 * maps);
+    ASSERT_EQ(static_cast<int>(results.size()), 3 * maps);
+    ASSERT_EQ(probe.map, maps) << "maps left unmeasured";
 
     for (int m = 0; m < maps; ++m) {
         SCOPED_TRACE("map " + std::to_string(m));
-        const std::vector<uint64_t>& frames = measured[static_cast<size_t>(m)];
-        EXPECT_EQ(static_cast<int>(frames.size()), kSteadyFrames) << "the level ended before its steady frames";
+        const std::vector<Frame>& frames = measured[static_cast<size_t>(m)];
+        EXPECT_EQ(static_cast<int>(frames.size()), kSteadyFrames);
         uint64_t total = 0;
         std::string allocating;
-        for (size_t i = 0; i < frames.size(); ++i) {
-            total += frames[i];
-            if (frames[i] && allocating.size() < 200)
-                allocating += " frame " + std::to_string(kWarmUpFrames + 1 + static_cast<int>(i)) + ": " +
-                              std::to_string(frames[i]) + ";";
+        for (const Frame& frame : frames) {
+            total += frame.allocations;
+            if (frame.allocations && allocating.size() < 200)
+                allocating += " frame " + std::to_string(frame.levelFrame) + ": " +
+                              std::to_string(frame.allocations) + ";";
         }
         EXPECT_EQ(total, 0u) << "allocations in steady frames:" << allocating;
     }
