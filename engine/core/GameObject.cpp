@@ -145,7 +145,10 @@ void GameObject::DestroyNow() {
         UpdateActiveInHierarchy();  // OnDisable in the hierarchy, routines stopped
         if (_destroyed) return;
     }
-    std::vector<GameObject*> hierarchy;
+    // A list kept for the next destruction; an OnDestroy may destroy another hierarchy at once.
+    static ScratchLists<GameObject*> scratch;  // main thread only
+    auto lease = scratch.Take();
+    std::vector<GameObject*>& hierarchy = *lease;
     VisitHierarchy(true, [&](const GameObject& go) {
         hierarchy.push_back(const_cast<GameObject*>(&go));
         return true;
