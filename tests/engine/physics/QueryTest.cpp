@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "support/AllocationCounter.h"
 #include "support/EngineTest.h"
 #include "support/TestWorld.h"
 
@@ -143,6 +144,25 @@ TEST_F(PhysicsQueryTest, RaycastAllReportsEveryColliderOnceNearestFirst) {
     EXPECT_NEAR(hits[0].distance, 2.5f, kEps);
     EXPECT_EQ(NameOf(hits[1]), "b");
     EXPECT_NEAR(hits[1].distance, 5.5f, kEps);
+}
+
+// The fixed-buffer ray: the nearest hits that fit, in RaycastAll's order, and nothing allocated once the
+// world's own hit list has grown.
+TEST_F(PhysicsQueryTest, RaycastNonAllocKeepsTheNearestThatFit) {
+    for (int i = 0; i < 4; ++i) MakeBox("b" + std::to_string(i), {0.0f, 0.0f, 3.0f * (i + 1)}, {1, 1, 1});
+    std::array<RaycastHit, 2> buffer{};
+    ASSERT_EQ(Physics::RaycastNonAlloc({0, 0, 0}, {0, 0, 1}, buffer, 100), 2);
+    EXPECT_EQ(NameOf(buffer[0]), "b0");
+    EXPECT_NEAR(buffer[0].distance, 2.5f, kEps);
+    EXPECT_EQ(NameOf(buffer[1]), "b1");
+    std::array<RaycastHit, 8> roomy{};
+    kvtest::AllocationScope allocations;
+    EXPECT_EQ(Physics::RaycastNonAlloc({0, 0, 0}, {0, 0, 1}, roomy, 100), 4);
+    EXPECT_EQ(Physics::RaycastNonAlloc({0, 0, 0}, {0, 0, -1}, roomy, 100), 0);
+    if (kvtest::AllocationsCounted()) {
+        EXPECT_EQ(allocations.count(), 0u);
+    }
+    EXPECT_EQ(NameOf(roomy[3]), "b3");
 }
 
 TEST_F(PhysicsQueryTest, HitOnAChildColliderNamesTheColliderAndItsBody) {
