@@ -62,9 +62,11 @@ constexpr int kSteadyFrames = 300;
 // Each sample map is played once to warm everything up (its first templates, sounds, pools), then again
 // to count the heap allocations of 300 steady frames of play, each from the 30th frame of its level on. A
 // map whose level ends sooner is played again, until its 300 frames are counted. Disabled until the last
-// allocations of the sample levels are gone: copies of templates made during play (each new sound key's
-// source, hit effects, ability effects and clones, thrown items) and the bodies those copies bring into
-// the physics world.
+// allocations of the sample levels are gone, nearly all of them copies of templates made during play: a
+// damaging particle's hit effect, the clone, shield, dash and throw abilities' effects and items, the
+// source of each sound key not played before (SoundManager::CreateElement), and the bodies those copies
+// bring into the physics world; besides them, an achievement's save (its JSON and the store's write) and
+// the body lists of a samurai's death (Character::Kill).
 TEST_F(SteadyFrameTest, DISABLED_ALevelAllocatesNothingPerFrameOnceWarmedUp) {
     if (!kvtest::AllocationsCounted()) GTEST_SKIP() << "the sanitizers own the allocator";
     Boot();
