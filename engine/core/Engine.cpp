@@ -297,11 +297,12 @@ void Engine::ProcessDestroys() {
             ++i;
         }
     }
+    // Two lists that trade places, both keeping their storage: destructions may queue more.
     while (!_destroyQueue.empty()) {
-        std::vector<Ref<Object>> batch;
-        batch.swap(_destroyQueue);
-        for (auto& ref : batch)
+        _destroyBatch.swap(_destroyQueue);
+        for (auto& ref : _destroyBatch)
             if (Object* obj = ref.get()) obj->DestroyNow();
+        _destroyBatch.clear();
     }
     if (_objectHoles) CompactObjects();
 }

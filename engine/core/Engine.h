@@ -195,6 +195,7 @@ private:
     };
     std::vector<TimedDestroy> _timedDestroys;
     std::vector<Ref<Object>> _destroyQueue;
+    std::vector<Ref<Object>> _destroyBatch;  // the queue being carried out
     std::vector<std::unique_ptr<Object>> _graveyard;
 
     std::unique_ptr<RoutineScheduler> _routines;

@@ -1,5 +1,8 @@
 // Work that a game does every frame without thinking of it: starting a short routine, starting a tween,
-// switching a part of the hierarchy off and on. Once warmed up, none of it takes memory from the heap.
+// switching a part of the hierarchy off and on, destroying objects. Once warmed up, none of it takes memory
+// from the heap.
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,50 @@ TEST_F(SteadyAllocationTest, RoutinesTweensAndActivationAllocateNothingOnceWarm)
     Frames(120, 1.0f / 60.0f);
     EXPECT_EQ(allocations.count(), 0u);
     EXPECT_GE(busy->routinesDone - doneBefore, 100) << "the routines ran";
+}
+
+// Objects made beforehand and destroyed during play, one a frame, some with a delay, some destroying
+// another object from their OnDestroy: carrying the destructions out allocates nothing.
+class Chained : public Behaviour {
+public:
+    GameObject* next = nullptr;
+    void OnDestroy() override {
+        if (next) Object::Destroy(next);
+    }
+};
+const TypeRegistration<Chained> kChained{"SteadyAllocationTestChained"};
+
+TEST_F(SteadyAllocationTest, DestroyingObjectsAllocatesNothingOnceWarm) {
+    if (!kvtest::AllocationsCounted()) GTEST_SKIP() << "the sanitizers own the allocator";
+    constexpr int kObjects = 80;
+    std::vector<GameObject*> objects;
+    objects.reserve(kObjects);
+    for (int i = 0; i < kObjects; ++i) {
+        GameObject* go = GameObject::Create("doomed");
+        for (int c = 0; c < 3; ++c) GameObject::Create("child")->transform()->SetParent(go->transform());
+        go->AddComponent<Chained>();
+        objects.push_back(go);
+    }
+    // Every fourth object takes the next one with it.
+    for (int i = 0; i + 1 < kObjects; i += 4) objects[static_cast<size_t>(i)]->GetComponent<Chained>()->next =
+        objects[static_cast<size_t>(i + 1)];
+    auto destroyAt = [&](int i) {
+        Object::Destroy(objects[static_cast<size_t>(i)], i % 3 == 0 ? 0.05f : 0.0f);
+    };
+    const int warm = 40;
+    for (int i = 0; i < warm; ++i) {
+        if (i % 4 != 1) destroyAt(i);
+        Frame(1.0f / 60.0f);
+    }
+    Frames(10, 1.0f / 60.0f);
+    kvtest::AllocationScope allocations;
+    for (int i = warm; i < kObjects; ++i) {
+        if (i % 4 != 1) destroyAt(i);
+        Frame(1.0f / 60.0f);
+    }
+    Frames(10, 1.0f / 60.0f);
+    EXPECT_EQ(allocations.count(), 0u);
+    EXPECT_EQ(GameObject::Find("doomed"), nullptr) << "every object was destroyed";
 }
 
 }  // namespace
