@@ -228,8 +228,9 @@ bool Autopilot::LandsOn(const glm::vec3& point, float maxTop) const {
     const Player* player = KVBehaviour::PLAYER.get();
     const Transform* self = player && player->character ? player->character->transform() : nullptr;
     std::array<RaycastHit, 16> hits;
-    const int count = Physics::RaycastNonAlloc(point + Vector3::up * 60.0f, -Vector3::up, hits, 120.0f,
-                                               Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore);
+    const int count =
+        Physics::RaycastNonAlloc(point + Vector3::up * 60.0f, -Vector3::up, hits, 120.0f,
+                                 Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore);
     for (const RaycastHit& hit : std::span(hits).first(static_cast<size_t>(count))) {
         if (self && hit.collider->transform()->IsChildOf(self)) continue;
         return !hit.collider->CompareTag("Obstacle") && hit.point.y <= maxTop;

@@ -24,10 +24,11 @@ void RecordingAudioBackend::VoiceStarted(const AudioVoice& voice) {
     const size_t capacity = engine.settings().recorderCapacity;
     // The whole ring at once, its names' buffers included, so that recording allocates nothing while the
     // game plays.
-    if (_played.empty()) _played.Reserve(capacity, [](AudioPlayRecord& r) {
-        r.clip.reserve(kRecordedNameRoom);
-        r.source.reserve(kRecordedNameRoom);
-    });
+    if (_played.empty())
+        _played.Reserve(capacity, [](AudioPlayRecord& r) {
+            r.clip.reserve(kRecordedNameRoom);
+            r.source.reserve(kRecordedNameRoom);
+        });
     AudioPlayRecord& r = _played.Append(capacity);
     if (voice.clip) {
         r.clip.assign(voice.clip->name());

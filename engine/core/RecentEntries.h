@@ -118,7 +118,7 @@ public:
 private:
     std::vector<T> _slots;
     std::vector<T> _spares;
-    T _scratch{};  // what `Append` fills when the ring keeps nothing
+    T _scratch{};        // what `Append` fills when the ring keeps nothing
     size_t _oldest = 0;  // index in `_slots` of the oldest entry once the ring is full
 };
 

@@ -58,8 +58,9 @@ std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& origin, const glm::
     return hits;
 }
 
-int Physics::RaycastNonAlloc(const glm::vec3& origin, const glm::vec3& direction, std::span<RaycastHit> results,
-                             float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+int Physics::RaycastNonAlloc(const glm::vec3& origin, const glm::vec3& direction,
+                             std::span<RaycastHit> results, float maxDistance, int layerMask,
+                             QueryTriggerInteraction triggers) {
     PhysicsImpl& world = World();
     world.Raycast(origin, direction, maxDistance, layerMask, triggers, nullptr, &world.rayHits);
     const size_t n = std::min(results.size(), world.rayHits.size());

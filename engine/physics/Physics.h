@@ -85,8 +85,9 @@ public:
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// The same into a fixed buffer: fills at most `results.size()` hits, nearest first, and returns how
     /// many it stored. Allocates nothing once the world's own hit list has grown to the scene.
-    static int RaycastNonAlloc(const glm::vec3& origin, const glm::vec3& direction, std::span<RaycastHit> results,
-                               float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers,
+    static int RaycastNonAlloc(const glm::vec3& origin, const glm::vec3& direction,
+                               std::span<RaycastHit> results, float maxDistance = Mathf::Infinity,
+                               int layerMask = DefaultRaycastLayers,
                                QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// The nearest collider hit by a sphere of `radius` swept from `origin` along `direction`.
     /// `hitInfo.distance` is how far the sphere's centre travelled. Colliders that the sphere overlaps at

@@ -362,7 +362,8 @@ bool PhysicsImpl::RescaleBox(ColliderProxy* c) {
         c->shape->getShapeType() != BOX_SHAPE_PROXYTYPE)
         return false;
     Transform* t = c->collider->transform();
-    const glm::vec3 h = BoxHalfExtents(*static_cast<BoxCollider*>(c->collider), geometry::SafeScale(t->lossyScale()));
+    const glm::vec3 h =
+        BoxHalfExtents(*static_cast<BoxCollider*>(c->collider), geometry::SafeScale(t->lossyScale()));
     auto* box = static_cast<btBoxShape*>(c->shape.get());
     box->setLocalScaling(ToBt(h / c->builtHalfExtents));
     box->setMargin(BoxMargin(h));
@@ -374,7 +375,8 @@ void PhysicsImpl::RefreshRescaledBody(BodyProxy* b) {
     btRigidBody* body = b->body.get();
     // The cached contacts hold points on the old faces, which would keep the body where it was.
     if (body->getBroadphaseHandle())
-        broadphase->getOverlappingPairCache()->cleanProxyFromPairs(body->getBroadphaseHandle(), dispatcher.get());
+        broadphase->getOverlappingPairCache()->cleanProxyFromPairs(body->getBroadphaseHandle(),
+                                                                   dispatcher.get());
     if (b->kinematic) return;
     btCollisionShape* used = body->getCollisionShape();
     const float mass = std::max(b->rb->_mass, 1e-6f);

@@ -81,8 +81,8 @@ TEST_F(SteadyAllocationTest, DestroyingObjectsAllocatesNothingOnceWarm) {
         objects.push_back(go);
     }
     // Every fourth object takes the next one with it.
-    for (int i = 0; i + 1 < kObjects; i += 4) objects[static_cast<size_t>(i)]->GetComponent<Chained>()->next =
-        objects[static_cast<size_t>(i + 1)];
+    for (int i = 0; i + 1 < kObjects; i += 4)
+        objects[static_cast<size_t>(i)]->GetComponent<Chained>()->next = objects[static_cast<size_t>(i + 1)];
     auto destroyAt = [&](int i) {
         Object::Destroy(objects[static_cast<size_t>(i)], i % 3 == 0 ? 0.05f : 0.0f);
     };
