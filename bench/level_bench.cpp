@@ -457,6 +457,9 @@ void BM_LevelFrame(benchmark::State& state) {
             }
             lastSteps = stats.steps;
             lastStats = stats;
+        };
+        // The frame alone: the autopilot's turn (the player's hands) and the mirror are outside it.
+        options.beforeFrame = [&] {
             allocationsAtStart = kvtest::AllocationCount();
             frameStart = Clock::now();
         };
