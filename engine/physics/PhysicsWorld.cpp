@@ -28,18 +28,11 @@ constexpr float kBoxMargin = 0.04f;
 
 class FilterCallback final : public btOverlapFilterCallback {
 public:
-    explicit FilterCallback(PhysicsImpl& impl) : _impl(impl) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
-        auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
-        SimObject* s0 = SimOf(o0);
-        SimObject* s1 = SimOf(o1);
-        if (!s0 || !s1) return false;
-        return _impl.ShouldPair(s0, s1);
+        const SimObject* s0 = SimOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+        const SimObject* s1 = SimOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        return s0 && s1 && PairAllowed(*s0, *s1);
     }
-
-private:
-    PhysicsImpl& _impl;
 };
 
 // Children of a body's compound shape check the layer matrix one by one.
@@ -101,7 +94,7 @@ PhysicsImpl::PhysicsImpl(Engine& e) : engine(e) {
     world->setGravity(ToBt(gravity));
     // Static colliders only get new bounds when they move; see Sync.
     world->setForceUpdateAllAabbs(false);
-    filter = std::make_unique<FilterCallback>(*this);
+    filter = std::make_unique<FilterCallback>();
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     gCompoundChildShapePairCallback = &ChildShapesCollide;
     gCompoundCompoundChildShapePairCallback = &ChildShapesCollide;
@@ -440,7 +433,12 @@ void PhysicsImpl::RemoveObject(ColliderProxy* c) {
     ForgetBounds(c);
     if (c->object && c->objectInWorld) world->removeCollisionObject(c->object.get());
     c->objectInWorld = false;
-    if (c->watched) c->watched->Unwatch();
+    if (c->watched) {
+        const WatchedCollider key{c->watched, c->watchedId, c};
+        auto it = std::lower_bound(watchedColliders.begin(), watchedColliders.end(), key);
+        if (it != watchedColliders.end() && it->collider == c) watchedColliders.erase(it);
+        c->watched->Unwatch();
+    }
     c->watched = nullptr;
 }
 
@@ -480,12 +478,21 @@ void PhysicsImpl::BuildObject(ColliderProxy* c) {
     obj->setCollisionFlags(flags);
     obj->setWorldTransform(ColliderPose(c));
     obj->setInterpolationWorldTransform(obj->getWorldTransform());
+    // Set before it joins: Bullet pairs a new object with what it overlaps at once.
+    c->pairBody = c->owner;
+    c->pairBits = 1u << c->layer;
+    c->pairMask = layerMasks[static_cast<size_t>(c->layer)];
+    c->pairTrigger = c->trigger;
+    c->pairDynamic = false;
     world->addCollisionObject(obj, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     // Objects that follow a body stay awake; static ones sleep so that the world skips their bounds.
     obj->forceActivationState(c->owner ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     c->objectInWorld = true;
     c->watched = c->collider->transform();
     c->watched->Watch(changedTransforms);
+    c->watchedId = c->collider->GetInstanceID();
+    const WatchedCollider key{c->watched, c->watchedId, c};
+    watchedColliders.insert(std::lower_bound(watchedColliders.begin(), watchedColliders.end(), key), key);
 }
 
 void PhysicsImpl::RebuildBody(BodyProxy* b) {
@@ -529,6 +536,11 @@ void PhysicsImpl::RebuildBody(BodyProxy* b) {
         b->layerBits |= 1u << c->layer;
         b->collideMask |= layerMasks[static_cast<size_t>(c->layer)];
     }
+    b->pairBody = b;
+    b->pairBits = b->layerBits;
+    b->pairMask = b->collideMask;
+    b->pairTrigger = false;
+    b->pairDynamic = !b->kinematic;
 
     body->setCollisionShape(used);
     float mass = b->kinematic ? 0.0f : std::max(rb->_mass, 1e-6f);
@@ -716,6 +728,8 @@ void PhysicsImpl::Sync() {
     for (auto& bp : bodies) {
         BodyProxy* b = bp.get();
         if (!b->inWorld && !b->rebuild) continue;
+        Transform* bt = b->rb->transform();
+        bool solidMoved = false;
         bool childMoved = false;
         for (ColliderProxy* c : b->solids) {
             Transform* ct = c->collider->transform();
@@ -727,7 +741,9 @@ void PhysicsImpl::Sync() {
                 c->shapeDirty = true;
                 b->rebuild = true;
             }
-            childMoved = true;
+            solidMoved = true;
+            // A collider on the body's own object keeps its place in the body as the object moves.
+            if (ct != bt) childMoved = true;
         }
         if (!b->rebuild && childMoved) UpdateChildTransforms(b);
         if (b->rebuild) {
@@ -735,7 +751,7 @@ void PhysicsImpl::Sync() {
             rebuilt = true;
             continue;
         }
-        if (childMoved || b->rb->transform()->worldStamp() != b->stamp) {
+        if (solidMoved || bt->worldStamp() != b->stamp) {
             SetBodyPose(b, !b->kinematic);
             if (!b->kinematic && Depth(b) != b->depth) writeOrderDirty = true;  // a new parent
         }
@@ -743,9 +759,14 @@ void PhysicsImpl::Sync() {
     // Only the colliders whose transforms changed: a level's many static colliders cost nothing here.
     for (Transform* t : changedTransforms) {
         t->TakeChange();
-        for (const auto& component : t->gameObject()->components())
-            if (auto* col = dynamic_cast<Collider*>(component.get()); col && col->_proxy)
-                SyncCollider(col->_proxy);
+        auto it = std::lower_bound(watchedColliders.begin(), watchedColliders.end(), t,
+                                   [](const WatchedCollider& w, const Transform* x) {
+                                       return std::less<const Transform*>()(w.transform, x);
+                                   });
+        // Collected first: a collider built again leaves the list and joins it again.
+        syncScratch.clear();
+        for (; it != watchedColliders.end() && it->transform == t; ++it) syncScratch.push_back(it->collider);
+        for (ColliderProxy* c : syncScratch) SyncCollider(c);
     }
     changedTransforms.clear();
     if (rebuilt) FlushJoints();

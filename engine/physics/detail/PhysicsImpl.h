@@ -4,6 +4,7 @@
 // Only the physics sources include this header; no public header names a Bullet type.
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -47,7 +48,23 @@ struct SimObject {
     Kind kind;
     /// Moved since Bullet last computed its bounds; see `PhysicsImpl::staleBounds`.
     bool boundsStale = false;
+    /// What the pair filter reads, set whenever the object joins the world: its body (objects of one
+    /// body never pair), layer bits and the layers they collide with, trigger, dynamic body.
+    bool pairTrigger = false;
+    bool pairDynamic = false;
+    const void* pairBody = nullptr;
+    uint32_t pairBits = 0;
+    uint32_t pairMask = 0;
 };
+
+/// Whether Bullet should look at a pair: the layer matrix; a trigger needs a body on one side, a
+/// collision a dynamic body.
+inline bool PairAllowed(const SimObject& a, const SimObject& b) {
+    if (a.pairBody && a.pairBody == b.pairBody) return false;
+    if ((a.pairBits & b.pairMask) == 0) return false;
+    if (a.pairTrigger || b.pairTrigger) return a.pairBody != nullptr || b.pairBody != nullptr;
+    return a.pairDynamic || b.pairDynamic;
+}
 
 /// Bullet's contact-added hook: friction and bounciness of a new contact from the two colliders'
 /// materials.
@@ -84,8 +101,9 @@ struct ColliderProxy final : SimObject {
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
     std::unique_ptr<btCollisionObject> object;
     bool objectInWorld = false;
-    /// Its transform is on the world's change list.
+    /// Its transform is on the world's change list (and it is in `watchedColliders` under this id).
     Transform* watched = nullptr;
+    int watchedId = 0;
 };
 
 /// A body in the world: one Bullet rigid body whose shape is its single collider's, or a compound of its
@@ -171,7 +189,6 @@ struct PhysicsImpl {
     /// Distance from `p` to the collider as last synchronised (0 inside a primitive); `limit` bounds the
     /// search of meshes.
     float DistanceTo(const ColliderProxy* c, const glm::vec3& p, float limit) const;
-    bool ShouldPair(const SimObject* a, const SimObject* b) const;
     /// Brings the bounds of the objects moved since the last step up to date (queries call it).
     void RefreshBounds();
     void ApplyFactors(BodyProxy* b);
@@ -198,6 +215,18 @@ struct PhysicsImpl {
     // The transforms of the colliders with objects of their own (static ones, triggers) that changed
     // since the last synchronisation: the step looks at these only.
     std::vector<Transform*> changedTransforms;
+    // Those colliders by transform (then by collider id), to find a changed transform's colliders.
+    struct WatchedCollider {
+        Transform* transform;
+        int id;
+        ColliderProxy* collider;
+        auto operator<=>(const WatchedCollider& o) const {
+            return transform != o.transform ? std::compare_three_way()(transform, o.transform) : id <=> o.id;
+        }
+        bool operator==(const WatchedCollider& o) const = default;
+    };
+    std::vector<WatchedCollider> watchedColliders;
+    std::vector<ColliderProxy*> syncScratch;
     // Awake objects moved outside Bullet's step. Bullet computes their bounds again at the start of its
     // next step, so they are only brought up to date when a query needs them first.
     std::vector<SimObject*> staleBounds;
