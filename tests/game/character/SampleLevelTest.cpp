@@ -9,8 +9,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Bounds.h"
+#include "engine/physics/Collider.h"
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
+#include "game/hazards/Water.h"
 #include "game/maps/Map.h"
 #include "game/maps/ResourcesManager.h"
 #include "game/progress/DataManager.h"
@@ -72,10 +75,18 @@ TEST_F(SampleLevelTest, FallingIntoTheGapLosesTheLevel) {
 }
 
 // A runner that fell short of a roof meets its bare wall face: nothing holds it there, it slides down
-// into the pit below the course and the level is lost. Every roof face that a runner can reach, one case
-// per sample map (by level).
+// into the pit below the course, or dies in the pool of water before the face, and the level is lost.
+// Every roof face that a runner can reach, one case per sample map (by level).
 class SampleLevelRoofFaceTest : public SampleLevelTest, public ::testing::WithParamInterface<int> {
 protected:
+    static bool InPool(const Map* map, const glm::vec3& point) {
+        for (const Water* water : map->GetComponentsInChildren<Water>()) {
+            const Bounds b = water->GetComponent<Collider>()->bounds();
+            if (glm::all(glm::greaterThanEqual(point, b.min())) && glm::all(glm::lessThanEqual(point, b.max())))
+                return true;
+        }
+        return false;
+    }
     // A fresh game on the case's level (the saved level picks the map).
     Map* Load() {
         RestartEngine();
@@ -105,17 +116,24 @@ TEST_P(SampleLevelRoofFaceTest, ARunnerAgainstARoofFaceSlidesDownAndLoses) {
         const float face = centre.z - size.z / 2.0f, top = centre.y + size.y / 2.0f;
         SCOPED_TRACE(map->gameObject()->name() + "/" + roof->gameObject()->name());
         Character* c = SpawnAtStart();
-        c->transform()->SetPosition({0.0f, top - 2.0f, face - 0.55f});
+        const glm::vec3 start{0.0f, top - 2.0f, face - 0.55f};
+        c->transform()->SetPosition(start);
+        const bool overWater = InPool(map, start);
         Game* game = KVBehaviour::GAME.get();
         game->SetState(Game::States::Playing);
         float highest = c->transform()->position().y;
-        for (int f = 0; f < 250 && game->state() == Game::States::Playing; ++f) {
+        int frames = 0;
+        for (; frames < 250 && game->state() == Game::States::Playing; ++frames) {
             Frame();
             highest = std::max(highest, c->transform()->position().y);
         }
         EXPECT_EQ(game->state(), Game::States::Lose);
         EXPECT_FALSE(c->isAlive());
-        EXPECT_LT(c->transform()->position().y, top - 5.0f) << "it slid down the face into the pit";
+        if (overWater) {
+            EXPECT_LT(frames, 5) << "the water killed it";
+        } else {
+            EXPECT_LT(c->transform()->position().y, top - 5.0f) << "it slid down the face into the pit";
+        }
         EXPECT_LT(highest, top - 1.9f) << "nothing held it up or lifted it";
     }
 }
