@@ -48,6 +48,15 @@ protected:
         c->onKilled.Add([] { KVBehaviour::GAME->Lose(); });
         return c;
     }
+    // A fresh game on `level` (the saved level picks the map).
+    Map* LoadLevel(int level) {
+        RestartEngine();
+        KVBootstrapper::ExecuteKVManager();
+        SceneManager::LoadScene("Game");
+        while (KVBehaviour::DATAMANAGER->GetLevel() < level) KVBehaviour::DATAMANAGER->NextLevel();
+        Frame();
+        return KVBehaviour::GAME->map.get();
+    }
     Game::States PlayUntilOver(float seconds) {
         Game* game = KVBehaviour::GAME.get();
         game->SetState(Game::States::Playing);
@@ -74,6 +83,22 @@ TEST_F(SampleLevelTest, FallingIntoTheGapLosesTheLevel) {
     EXPECT_GT(c->transform()->position().z, 60.0f);
 }
 
+// The fourth level's first gap holds a pool: a runner that does not jump falls in and dies in the water,
+// before it reaches the pit or the next roof.
+TEST_F(SampleLevelTest, MissingTheJumpOverAPoolDiesInTheWater) {
+    const Map* map = LoadLevel(4);
+    const auto pools = map->GetComponentsInChildren<Water>();
+    ASSERT_FALSE(pools.empty());
+    const Bounds pool = pools[0]->GetComponent<Collider>()->bounds();
+    Character* c = SpawnAtStart();
+    EXPECT_EQ(PlayUntilOver(20.0f), Game::States::Lose);
+    EXPECT_FALSE(c->isAlive());
+    const glm::vec3 at = c->transform()->position();
+    EXPECT_GT(at.z, pool.min().z);
+    EXPECT_LT(at.z, pool.max().z - 1.0f) << "it did not run on across the water";
+    EXPECT_GT(at.y, pool.min().y) << "killed in the water, above the pit";
+}
+
 // A runner that fell short of a roof meets its bare wall face: nothing holds it there, it slides down
 // into the pit below the course, or dies in the pool of water before the face, and the level is lost.
 // Every roof face that a runner can reach, one case per sample map (by level).
@@ -87,15 +112,7 @@ protected:
         }
         return false;
     }
-    // A fresh game on the case's level (the saved level picks the map).
-    Map* Load() {
-        RestartEngine();
-        KVBootstrapper::ExecuteKVManager();
-        SceneManager::LoadScene("Game");
-        while (KVBehaviour::DATAMANAGER->GetLevel() < GetParam()) KVBehaviour::DATAMANAGER->NextLevel();
-        Frame();
-        return KVBehaviour::GAME->map.get();
-    }
+    Map* Load() { return LoadLevel(GetParam()); }
 };
 
 TEST_P(SampleLevelRoofFaceTest, ARunnerAgainstARoofFaceSlidesDownAndLoses) {
