@@ -73,6 +73,8 @@ TEST_F(SampleLevelTest, CharacterRunsOnItsOwnToTheFinishLine) {
     EXPECT_EQ(PlayUntilOver(20.0f), Game::States::Win);
     EXPECT_TRUE(c->isAlive());
     EXPECT_FLOAT_EQ(c->runSpeed, 0.0f) << "stopped by the finish line";
+    Frames(60);
+    EXPECT_FLOAT_EQ(c->runSpeed, 0.0f) << "the cheer before the line does not start it again";
 }
 
 TEST_F(SampleLevelTest, FallingIntoTheGapLosesTheLevel) {

@@ -187,6 +187,7 @@ const PieceKind kPieceKinds[] = {
     {"Cannon", [](const Map* m) { return Holds<Cannon>(m); }},
     {"SlideZone", [](const Map* m) { return Holds<EventAnim>(m, [](auto& e) { return e.animName == "Slide"; }); }},
     {"RollEvent", [](const Map* m) { return Holds<EventAnim>(m, [](auto& e) { return e.animName == "Roll"; }); }},
+    {"WinZone", [](const Map* m) { return Holds<EventAnim>(m, [](auto& e) { return e.animName == "Win"; }); }},
     {"WallRunRoof", [](const Map* m) { return Holds<Roof>(m); }},
 };
 
