@@ -185,9 +185,9 @@ const PieceKind kPieceKinds[] = {
     {"MountedSamurai", [](const Map* m) { return Holds<HorseAI>(m); }},
     {"Dog", [](const Map* m) { return Holds<Dog>(m); }},
     {"Cannon", [](const Map* m) { return Holds<Cannon>(m); }},
-    {"SlideZone", [](const Map* m) { return Holds<EventAnim>(m, [](auto& e) { return e.animName == "Slide"; }); }},
-    {"RollEvent", [](const Map* m) { return Holds<EventAnim>(m, [](auto& e) { return e.animName == "Roll"; }); }},
-    {"WinZone", [](const Map* m) { return Holds<EventAnim>(m, [](auto& e) { return e.animName == "Win"; }); }},
+    {"EventAnimSlide", [](const Map* m) { return Holds<EventAnim>(m, [](auto& e) { return e.animName == "Slide"; }); }},
+    {"EventAnimRoll", [](const Map* m) { return Holds<EventAnim>(m, [](auto& e) { return e.animName == "Roll"; }); }},
+    {"EventAnimWin", [](const Map* m) { return Holds<EventAnim>(m, [](auto& e) { return e.animName == "Win"; }); }},
     {"WallRunRoof", [](const Map* m) { return Holds<Roof>(m); }},
 };
 
