@@ -16,8 +16,8 @@
 #include "game/hazards/Water.h"
 #include "game/maps/Map.h"
 #include "game/maps/ResourcesManager.h"
-#include "game/progress/DataManager.h"
 #include "game/player/Player.h"
+#include "game/progress/DataManager.h"
 #include "services/KVBootstrapper.h"
 #include "support/EngineTest.h"
 #include "support/TestWorld.h"
@@ -109,7 +109,8 @@ protected:
     static bool InPool(const Map* map, const glm::vec3& point) {
         for (const Water* water : map->GetComponentsInChildren<Water>()) {
             const Bounds b = water->GetComponent<Collider>()->bounds();
-            if (glm::all(glm::greaterThanEqual(point, b.min())) && glm::all(glm::lessThanEqual(point, b.max())))
+            if (glm::all(glm::greaterThanEqual(point, b.min())) &&
+                glm::all(glm::lessThanEqual(point, b.max())))
                 return true;
         }
         return false;

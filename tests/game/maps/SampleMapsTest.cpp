@@ -15,10 +15,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/Physics.h"
-#include "game/enemies/Bomb.h"
-#include "game/enemies/Samurai.h"
 #include "game/character/EventAnim.h"
 #include "game/character/Roof.h"
+#include "game/enemies/Bomb.h"
+#include "game/enemies/Samurai.h"
 #include "game/flow/FinishLine.h"
 #include "game/hazards/AreaDamage.h"
 #include "game/hazards/Box.h"
@@ -153,6 +153,10 @@ bool Holds(const Map* map, const std::function<bool(const T&)>& is = [](const T&
     return false;
 }
 
+bool HoldsEventAnim(const Map* map, const char* animName) {
+    return Holds<EventAnim>(map, [&](const EventAnim& e) { return e.animName == animName; });
+}
+
 struct PieceKind {
     const char* name;
     bool (*placedIn)(const Map*);
@@ -185,9 +189,9 @@ const PieceKind kPieceKinds[] = {
     {"MountedSamurai", [](const Map* m) { return Holds<HorseAI>(m); }},
     {"Dog", [](const Map* m) { return Holds<Dog>(m); }},
     {"Cannon", [](const Map* m) { return Holds<Cannon>(m); }},
-    {"EventAnimSlide", [](const Map* m) { return Holds<EventAnim>(m, [](auto& e) { return e.animName == "Slide"; }); }},
-    {"EventAnimRoll", [](const Map* m) { return Holds<EventAnim>(m, [](auto& e) { return e.animName == "Roll"; }); }},
-    {"EventAnimWin", [](const Map* m) { return Holds<EventAnim>(m, [](auto& e) { return e.animName == "Win"; }); }},
+    {"EventAnimSlide", [](const Map* m) { return HoldsEventAnim(m, "Slide"); }},
+    {"EventAnimRoll", [](const Map* m) { return HoldsEventAnim(m, "Roll"); }},
+    {"EventAnimWin", [](const Map* m) { return HoldsEventAnim(m, "Win"); }},
     {"WallRunRoof", [](const Map* m) { return Holds<Roof>(m); }},
 };
 
@@ -198,6 +202,8 @@ TEST_F(SampleMapsTest, EveryPieceKindIsPlacedInSomeMap) {
         EXPECT_TRUE(placed) << kind.name;
     }
 }
+
+constexpr glm::vec3 kDown{0.0f, -1.0f, 0.0f};
 
 // A pool of water fills a gap: from the roof before it to the roof after it and across the roofs' width,
 // its surface below their top, so what misses the jump falls in.
@@ -218,9 +224,11 @@ TEST_F(SampleMapsTest, EveryPoolFillsAGap) {
             EXPECT_FALSE(GroundAt(0.0f, z)) << "in a gap";
             EXPECT_TRUE(GroundAt(0.0f, b.min().z - 0.5f)) << "from the roof before";
             EXPECT_TRUE(GroundAt(0.0f, b.max().z + 0.5f)) << "to the roof after";
+            EXPECT_FALSE(Physics::Raycast(glm::vec3(0.0f, b.max().y + 1.0f, z), kDown, 2.0f))
+                << "out of the runner's ground checks, which see triggers: nothing holds it up on the water";
             RaycastHit roof;
-            ASSERT_TRUE(Physics::Raycast(glm::vec3(0.0f, 30.0f, b.max().z + 0.5f), glm::vec3(0.0f, -1.0f, 0.0f), roof,
-                                         60.0f, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore));
+            ASSERT_TRUE(Physics::Raycast(glm::vec3(0.0f, 30.0f, b.max().z + 0.5f), kDown, roof, 60.0f,
+                                         Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore));
             EXPECT_LT(b.max().y, roof.point.y);
             EXPECT_GT(b.max().y, roof.point.y - 1.0f) << "just below the roof";
             EXPECT_LE(b.min().x, roof.collider->bounds().min().x);
