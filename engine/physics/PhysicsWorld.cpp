@@ -124,6 +124,7 @@ void PhysicsImpl::AddCollider(Collider* c) {
     auto proxy = std::make_unique<ColliderProxy>();
     proxy->world = this;
     proxy->collider = c;
+    proxy->transform = c->transform();
     proxy->generation = nextGeneration++;
     proxy->listIndex = static_cast<int>(colliders.size());
     c->_proxy = proxy.get();
@@ -191,6 +192,7 @@ void PhysicsImpl::AddBody(Rigidbody* rb) {
     if (rb->_proxy) return;
     auto proxy = std::make_unique<BodyProxy>();
     proxy->rb = rb;
+    proxy->transform = rb->transform();
     proxy->listIndex = static_cast<int>(bodies.size());
     btRigidBody::btRigidBodyConstructionInfo info(rb->_mass, nullptr, &proxy->empty, btVector3(1, 1, 1));
     proxy->body = std::make_unique<btRigidBody>(info);
@@ -530,6 +532,7 @@ void PhysicsImpl::RebuildBody(BodyProxy* b) {
         for (ColliderProxy* c : b->solids) b->compound->addChildShape(inv * ColliderPose(c), c->shape.get());
         used = b->compound.get();
     }
+    b->hasComOffset = !(b->comOffset == btTransform::getIdentity());
     b->layerBits = 0;
     b->collideMask = 0;
     for (ColliderProxy* c : b->solids) {
@@ -694,7 +697,7 @@ void PhysicsImpl::FlushJoints() {
 // ---- Synchronisation ---------------------------------------------------------------------------------
 
 void PhysicsImpl::UpdateChildTransforms(BodyProxy* b) {
-    Transform* t = b->rb->transform();
+    Transform* t = b->transform;
     btTransform inv = btTransform(ToBt(t->rotation()), ToBt(t->position())).inverse();
     if (b->compound) {
         for (size_t i = 0; i < b->solids.size(); ++i)
@@ -708,12 +711,14 @@ void PhysicsImpl::UpdateChildTransforms(BodyProxy* b) {
             return;
         }
         b->comOffset.setOrigin(local.getOrigin());
+        b->hasComOffset = !(b->comOffset == btTransform::getIdentity());
     }
 }
 
 void PhysicsImpl::SetBodyPose(BodyProxy* b, bool teleport) {
-    Transform* t = b->rb->transform();
-    btTransform pose = btTransform(ToBt(t->rotation()), ToBt(t->position())) * b->comOffset;
+    Transform* t = b->transform;
+    btTransform pose(ToBt(t->rotation()), ToBt(t->position()));
+    if (b->hasComOffset) pose = pose * b->comOffset;
     b->body->setWorldTransform(pose);
     // A kinematic body keeps its previous pose as the interpolation pose: Bullet derives its velocity.
     if (teleport) b->body->setInterpolationWorldTransform(pose);
@@ -728,11 +733,11 @@ void PhysicsImpl::Sync() {
     for (auto& bp : bodies) {
         BodyProxy* b = bp.get();
         if (!b->inWorld && !b->rebuild) continue;
-        Transform* bt = b->rb->transform();
+        Transform* bt = b->transform;
         bool solidMoved = false;
         bool childMoved = false;
         for (ColliderProxy* c : b->solids) {
-            Transform* ct = c->collider->transform();
+            Transform* ct = c->transform;
             int layer = c->collider->gameObject()->layer();
             if (layer != c->layer) b->rebuild = true;
             if (ct->worldStamp() == c->stamp) continue;
@@ -774,7 +779,7 @@ void PhysicsImpl::Sync() {
 
 void PhysicsImpl::SyncCollider(ColliderProxy* c) {
     if (!c->placed || c->inCompound || !c->objectInWorld) return;
-    Transform* ct = c->collider->transform();
+    Transform* ct = c->transform;
     if (c->collider->gameObject()->layer() != c->layer || ct->lossyScale() != c->scale) {
         BuildObject(c);
         return;
@@ -791,15 +796,15 @@ void PhysicsImpl::SyncCollider(ColliderProxy* c) {
 
 int PhysicsImpl::Depth(const BodyProxy* b) {
     int depth = 0;
-    for (Transform* t = b->rb->transform()->parent(); t; t = t->parent()) ++depth;
+    for (Transform* t = b->transform->parent(); t; t = t->parent()) ++depth;
     return depth;
 }
 
 void PhysicsImpl::FollowBody(BodyProxy* b) {
-    for (ColliderProxy* c : b->solids) c->stamp = c->collider->transform()->worldStamp();
+    for (ColliderProxy* c : b->solids) c->stamp = c->transform->worldStamp();
     for (ColliderProxy* c : b->triggers) {
         if (!c->objectInWorld) continue;
-        c->stamp = c->collider->transform()->worldStamp();
+        c->stamp = c->transform->worldStamp();
         c->object->setWorldTransform(ColliderPose(c));
         MarkBoundsStale(c);
     }
@@ -824,10 +829,11 @@ void PhysicsImpl::WriteBack() {
     }
     for (BodyProxy* b : writeOrder) {
         if (!b->inWorld || b->kinematic) continue;
-        btTransform pose = b->body->getWorldTransform() * b->comOffset.inverse();
+        const btTransform& simulated = b->body->getWorldTransform();
+        const btTransform pose = b->hasComOffset ? simulated * b->comOffset.inverse() : simulated;
         glm::vec3 p = ToGlm(pose.getOrigin());
         glm::quat q = ToGlm(pose.getRotation());
-        Transform* t = b->rb->transform();
+        Transform* t = b->transform;
         if (p == b->lastWrittenPosition && q == b->lastWrittenRotation && t->worldStamp() == b->stamp)
             continue;
         t->SetPositionAndRotation(p, q);

@@ -82,6 +82,7 @@ struct ColliderProxy final : SimObject {
 
     PhysicsImpl* world = nullptr;
     Collider* collider = nullptr;
+    Transform* transform = nullptr;  // the collider's, looked at every step
     uint32_t generation = 0;
     int listIndex = -1;
 
@@ -112,6 +113,7 @@ struct BodyProxy final : SimObject {
     BodyProxy() : SimObject(Kind::Body) {}
 
     Rigidbody* rb = nullptr;
+    Transform* transform = nullptr;  // the body's, looked at every step
     int listIndex = -1;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
@@ -119,6 +121,7 @@ struct BodyProxy final : SimObject {
     std::vector<ColliderProxy*> solids;                  // by collider id; the compound's child order
     std::vector<ColliderProxy*> triggers;                // own objects that follow this body
     btTransform comOffset = btTransform::getIdentity();  // body frame in the transform's frame
+    bool hasComOffset = false;                           // false while comOffset is the identity
     bool inWorld = false;
     bool rebuild = true;
     bool kinematic = false;
