@@ -195,7 +195,8 @@ private:
             s.pair = {b, b->layerBits, b->collideMask, false, !b->kinematic};
         } else {
             const auto* c = static_cast<const ColliderProxy*>(sim);
-            s.pair = {c->owner, 1u << c->layer, _layerMasks[static_cast<size_t>(c->layer)], c->trigger, false};
+            const uint32_t mask = _layerMasks[static_cast<size_t>(c->layer)];
+            s.pair = {c->owner, 1u << c->layer, mask, c->trigger, false};
         }
         return s;
     }
@@ -282,14 +283,17 @@ private:
             Hinge& h = _hinges[source];
             if (!h.constraint || h.a != a || h.b != b) {
                 if (h.constraint) _world.removeConstraint(h.constraint.get());
-                h.constraint = b ? std::make_unique<btHingeConstraint>(*a, *b, source->getAFrame(), source->getBFrame())
-                                 : std::make_unique<btHingeConstraint>(*a, source->getAFrame());
+                if (b)
+                    h.constraint = std::make_unique<btHingeConstraint>(*a, *b, source->getAFrame(),
+                                                                       source->getBFrame());
+                else
+                    h.constraint = std::make_unique<btHingeConstraint>(*a, source->getAFrame());
                 h.a = a;
                 h.b = b;
                 _world.addConstraint(h.constraint.get(), true);
             }
-            h.constraint->enableAngularMotor(source->getEnableAngularMotor(), source->getMotorTargetVelocity(),
-                                             source->getMaxMotorImpulse());
+            h.constraint->enableAngularMotor(source->getEnableAngularMotor(),
+                                             source->getMotorTargetVelocity(), source->getMaxMotorImpulse());
             h.generation = _generation;
         }
         for (auto it = _hinges.begin(); it != _hinges.end();) {
