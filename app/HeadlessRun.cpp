@@ -100,6 +100,7 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
     const float start = Time::time();
     float levelStart = start;
     while (!engine.quitRequested() && static_cast<int>(results.size()) < options.levels) {
+        if (options.beforeFrame) options.beforeFrame();
         engine.Frame(options.frameTime);
         if (!game) break;
         if (playing && trackedMap)

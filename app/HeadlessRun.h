@@ -24,8 +24,9 @@ struct HeadlessOptions {
     /// The chance, per level, that the autopilot makes one deliberate mistake (0..1), from `seed`.
     float mistakes = 0.0f;
     unsigned seed = 1;
-    /// Called after every frame, before the autopilot's turn (benchmarks and tests measure the run
-    /// through it).
+    /// Called right before every frame, and after every frame before the autopilot's turn (benchmarks
+    /// and tests measure the run through them).
+    std::function<void()> beforeFrame;
     std::function<void()> afterFrame;
 };
 

@@ -1,6 +1,7 @@
-// Bakes the navigation mesh of level maps: loads each map as a level does, builds its mesh with the
-// engine's own build and writes it beside the map ("Resources/<map>_NavMesh.navmesh", which the map's
-// NavMeshSurface names). The map generator runs it after writing the maps.
+// Bakes the navigation mesh of level maps: loads each map as a level does, builds its mesh (one per form
+// the map can start in) with the engine's own build and writes it beside the map
+// ("Resources/<map>_NavMesh.navmesh", which the map's NavMeshSurface names). The map generator runs it
+// after writing the maps.
 
 #include <cstdio>
 #include <cstring>
@@ -9,16 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/Instantiate.h"
+#include "app/MapBake.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshData.h"
 #include "engine/core/Scene.h"
-#include "engine/nav/NavMeshSurface.h"
 #include "game/core/KVBehaviour.h"
-#include "game/flow/Game.h"
 #include "services/KVBootstrapper.h"
 
 namespace {
@@ -29,13 +28,8 @@ bool Bake(const std::string& mapPath) {
         std::fprintf(stderr, "bake-navmesh: no map at Resources/%s\n", mapPath.c_str());
         return false;
     }
-    // Placed as the game places a level's map, so that its colliders are where a level has them.
-    engine::GameObject* map = engine::Instantiate(original, KVBehaviour::GAME->transform());
-    // The map's first frame: its objects settle into the form a level plays.
-    engine::Engine::Current().Frame(0.0f);
-    auto* surface = map->GetComponent<engine::NavMeshSurface>();
     engine::NavMeshData data;
-    if (!surface || !surface->Bake(data)) {
+    if (!BakeMapNavMesh(original, data)) {
         std::fprintf(stderr, "bake-navmesh: %s has no walkable NavMeshSurface\n", mapPath.c_str());
         return false;
     }
@@ -47,8 +41,8 @@ bool Bake(const std::string& mapPath) {
         std::fprintf(stderr, "bake-navmesh: can't write %s\n", file.string().c_str());
         return false;
     }
-    std::printf("%s: %d polygons in %zu tiles\n", file.string().c_str(), data.polygons, data.tiles.size());
-    engine::Object::DestroyImmediate(map);
+    std::printf("%s: %d polygons in %zu tiles, %zu other forms\n", file.string().c_str(), data.polygons,
+                data.tiles.size(), data.otherForms.size());
     return true;
 }
 

@@ -78,8 +78,9 @@ private:
 
 // ---- The bare Bullet world ---------------------------------------------------------------------------
 
-// Mirrors every collision object of the engine's world: the same shape objects, flags, filter groups and
-// layer rule, poses and velocities copied in before each step.
+// Mirrors every collision object and hinge of the engine's world: the same shape objects, flags, filter
+// groups, pair rule and materials, poses and velocities copied in before each step. What a game written
+// straight on Bullet would ask of it, so that the ratio shows the engine's own cost.
 class BareBullet {
 public:
     BareBullet()
@@ -90,22 +91,28 @@ public:
         _world.getPairCache()->setOverlapFilterCallback(&_filter);
     }
     ~BareBullet() {
+        for (auto& [source, hinge] : _hinges) _world.removeConstraint(hinge.constraint.get());
         for (auto& [source, mirror] : _mirrors) _world.removeCollisionObject(mirror.object.get());
     }
 
-    // Brings the mirror up to the engine's world as it stands now (untimed).
+    // Brings the mirror up to the engine's world as it stands now (untimed). Bounds are left to the step,
+    // as the engine leaves them: Bullet computes those of awake objects itself.
     void Sync(PhysicsImpl& impl) {
         _world.setGravity(impl.world->getGravity());
         _layerMasks = impl.layerMasks;
         ++_generation;
+        _movedStatic.clear();
         const btCollisionObjectArray& objects = impl.world->getCollisionObjectArray();
         for (int i = 0; i < objects.size(); ++i) {
             btCollisionObject* source = objects[i];
             Mirror& m = _mirrors[source];
-            if (!m.object || m.shape != source->getCollisionShape()) Create(m, source, impl);
+            const Signature signature = SignatureOf(source);
+            const bool created = !m.object || !(m.signature == signature);
+            if (created) Create(m, source, signature);
             m.generation = _generation;
             // A kinematic body moves from its last pose to the new one, as it did in the engine's step.
             const btTransform& pose = source->getWorldTransform();
+            const bool moved = !(m.lastPose == pose);
             m.object->setInterpolationWorldTransform(source->isKinematicObject() ? m.lastPose : pose);
             m.object->setWorldTransform(pose);
             m.lastPose = pose;
@@ -115,45 +122,90 @@ public:
                 mine->setLinearVelocity(body->getLinearVelocity());
                 mine->setAngularVelocity(body->getAngularVelocity());
             }
-            if (!source->isStaticObject() || source->getActivationState() != ISLAND_SLEEPING)
-                _world.updateSingleAabb(m.object.get());
+            if (moved && !created && !m.object->isActive()) _movedStatic.push_back(m.object.get());
         }
         for (auto it = _mirrors.begin(); it != _mirrors.end();) {
             if (it->second.generation == _generation) {
                 ++it;
                 continue;
             }
+            RemoveHingesOf(it->second.object.get());
             _world.removeCollisionObject(it->second.object.get());
             it = _mirrors.erase(it);
         }
+        SyncHinges(impl);
     }
 
-    // One step, timed.
+    // One step, timed, with the bounds of the sleeping objects that moved (which Bullet skips).
     double Step(float dt) {
         const auto start = Clock::now();
+        for (btCollisionObject* o : _movedStatic) _world.updateSingleAabb(o);
         _world.stepSimulation(dt, 0, dt);
         return Seconds(start, Clock::now());
     }
 
+    int pairs() { return _world.getPairCache()->getNumOverlappingPairs(); }
+    int manifolds() { return _dispatcher.getNumManifolds(); }
+
 private:
+    // What decides whether two objects pair, as the engine's filter reads it.
+    struct PairInfo {
+        const void* body = nullptr;  // objects of one body never pair
+        uint32_t bits = 0;
+        uint32_t mask = 0;
+        bool trigger = false;
+        bool dynamic = false;
+    };
+    // What makes a mirror out of date: a rebuilt body keeps its Bullet object but changes these.
+    struct Signature {
+        const btCollisionShape* shape = nullptr;
+        int flags = 0;
+        float inverseMass = 0.0f;
+        PairInfo pair;
+        bool operator==(const Signature& o) const {
+            return shape == o.shape && flags == o.flags && inverseMass == o.inverseMass &&
+                   pair.body == o.pair.body && pair.bits == o.pair.bits && pair.mask == o.pair.mask &&
+                   pair.trigger == o.pair.trigger && pair.dynamic == o.pair.dynamic;
+        }
+    };
     struct Mirror {
         std::unique_ptr<btCollisionObject> object;
-        const btCollisionShape* shape = nullptr;
+        Signature signature;
         btTransform lastPose = btTransform::getIdentity();
-        uint32_t layerBits = 0;
+        int info = -1;
+        uint64_t generation = 0;
+    };
+    struct Hinge {
+        std::unique_ptr<btHingeConstraint> constraint;
+        const btCollisionObject* a = nullptr;
+        const btCollisionObject* b = nullptr;
         uint64_t generation = 0;
     };
 
-    // Layer bits of a source object, as the engine's own filter reads them.
-    static uint32_t LayerBits(const btCollisionObject* source) {
+    Signature SignatureOf(const btCollisionObject* source) const {
+        Signature s;
+        s.shape = source->getCollisionShape();
+        s.flags = source->getCollisionFlags();
+        if (const btRigidBody* body = btRigidBody::upcast(source)) s.inverseMass = body->getInvMass();
         const SimObject* sim = SimOf(source);
-        if (!sim) return 0xFFFFFFFFu;
-        if (sim->kind == SimObject::Kind::Body) return static_cast<const BodyProxy*>(sim)->layerBits;
-        return 1u << static_cast<const ColliderProxy*>(sim)->layer;
+        if (!sim) {
+            s.pair = {source, 0xFFFFFFFFu, 0xFFFFFFFFu, false, !source->isStaticOrKinematicObject()};
+        } else if (sim->kind == SimObject::Kind::Body) {
+            const auto* b = static_cast<const BodyProxy*>(sim);
+            s.pair = {b, b->layerBits, b->collideMask, false, !b->kinematic};
+        } else {
+            const auto* c = static_cast<const ColliderProxy*>(sim);
+            const uint32_t mask = _layerMasks[static_cast<size_t>(c->layer)];
+            s.pair = {c->owner, 1u << c->layer, mask, c->trigger, false};
+        }
+        return s;
     }
 
-    void Create(Mirror& m, btCollisionObject* source, PhysicsImpl&) {
-        if (m.object) _world.removeCollisionObject(m.object.get());
+    void Create(Mirror& m, btCollisionObject* source, const Signature& signature) {
+        if (m.object) {
+            RemoveHingesOf(m.object.get());
+            _world.removeCollisionObject(m.object.get());
+        }
         btCollisionShape* shape = source->getCollisionShape();
         if (btRigidBody* body = btRigidBody::upcast(source)) {
             const float inverseMass = body->getInvMass();
@@ -180,10 +232,18 @@ private:
         m.object->setFriction(source->getFriction());
         m.object->setRestitution(source->getRestitution());
         m.object->setWorldTransform(source->getWorldTransform());
+        m.object->setInterpolationWorldTransform(source->getWorldTransform());
         m.lastPose = source->getWorldTransform();
-        m.shape = shape;
-        m.layerBits = LayerBits(source);
-        m.object->setUserPointer(&m);
+        m.signature = signature;
+        // The same user pointer as the engine's object: the material callback (shared by both worlds)
+        // reads the colliders' materials through it.
+        m.object->setUserPointer(source->getUserPointer());
+        if (m.info < 0) {
+            m.info = static_cast<int>(_info.size());
+            _info.emplace_back();
+        }
+        _info[static_cast<size_t>(m.info)] = signature.pair;
+        m.object->setUserIndex(m.info);
         const btBroadphaseProxy* proxy = source->getBroadphaseHandle();
         const int group = proxy ? proxy->m_collisionFilterGroup : btBroadphaseProxy::DefaultFilter;
         const int mask = proxy ? proxy->m_collisionFilterMask : btBroadphaseProxy::AllFilter;
@@ -191,33 +251,94 @@ private:
             _world.addRigidBody(mine, group, mask);
         else
             _world.addCollisionObject(m.object.get(), group, mask);
+        m.object->forceActivationState(source->getActivationState());
+        if (!m.object->isActive()) _world.updateSingleAabb(m.object.get());
     }
 
-    // The layer matrix, as a plain pair filter.
-    class LayerFilter final : public btOverlapFilterCallback {
+    btRigidBody* MirrorOf(const btRigidBody& source) {
+        auto it = _mirrors.find(&source);
+        return it == _mirrors.end() ? nullptr : btRigidBody::upcast(it->second.object.get());
+    }
+
+    void RemoveHingesOf(const btCollisionObject* object) {
+        for (auto it = _hinges.begin(); it != _hinges.end();) {
+            if (it->second.a == object || it->second.b == object) {
+                _world.removeConstraint(it->second.constraint.get());
+                it = _hinges.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // The engine's hinges between the mirrored bodies, with their frames and motors.
+    void SyncHinges(PhysicsImpl& impl) {
+        for (int i = 0; i < impl.world->getNumConstraints(); ++i) {
+            auto* source = dynamic_cast<btHingeConstraint*>(impl.world->getConstraint(i));
+            if (!source) continue;
+            btRigidBody* a = MirrorOf(source->getRigidBodyA());
+            const bool fixed = &source->getRigidBodyB() == &btTypedConstraint::getFixedBody();
+            btRigidBody* b = fixed ? nullptr : MirrorOf(source->getRigidBodyB());
+            if (!a || (!fixed && !b)) continue;
+            Hinge& h = _hinges[source];
+            if (!h.constraint || h.a != a || h.b != b) {
+                if (h.constraint) _world.removeConstraint(h.constraint.get());
+                if (b)
+                    h.constraint = std::make_unique<btHingeConstraint>(*a, *b, source->getAFrame(),
+                                                                       source->getBFrame());
+                else
+                    h.constraint = std::make_unique<btHingeConstraint>(*a, source->getAFrame());
+                h.a = a;
+                h.b = b;
+                _world.addConstraint(h.constraint.get(), true);
+            }
+            h.constraint->enableAngularMotor(source->getEnableAngularMotor(),
+                                             source->getMotorTargetVelocity(), source->getMaxMotorImpulse());
+            h.generation = _generation;
+        }
+        for (auto it = _hinges.begin(); it != _hinges.end();) {
+            if (it->second.generation == _generation) {
+                ++it;
+                continue;
+            }
+            _world.removeConstraint(it->second.constraint.get());
+            it = _hinges.erase(it);
+        }
+    }
+
+    // The engine's pair rule as a plain table lookup: the layer matrix, no pair within one body, a
+    // trigger needs a body on one side, a collision a dynamic body.
+    class PairFilter final : public btOverlapFilterCallback {
     public:
-        explicit LayerFilter(BareBullet& owner) : _owner(owner) {}
+        explicit PairFilter(BareBullet& owner) : _owner(owner) {}
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-            const auto* a = static_cast<const Mirror*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
-            const auto* b = static_cast<const Mirror*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
-            for (int i = 0; i < 32; ++i)
-                if ((a->layerBits >> i) & 1u)
-                    if (_owner._layerMasks[static_cast<size_t>(i)] & b->layerBits) return true;
-            return false;
+            const PairInfo& a = _owner.InfoOf(p0);
+            const PairInfo& b = _owner.InfoOf(p1);
+            if (a.body && a.body == b.body) return false;
+            if ((a.bits & b.mask) == 0) return false;
+            if (a.trigger || b.trigger) return a.body != nullptr || b.body != nullptr;
+            return a.dynamic || b.dynamic;
         }
 
     private:
         BareBullet& _owner;
     };
+    const PairInfo& InfoOf(const btBroadphaseProxy* p) const {
+        const int i = static_cast<const btCollisionObject*>(p->m_clientObject)->getUserIndex();
+        return _info[static_cast<size_t>(i)];
+    }
 
     btDefaultCollisionConfiguration _configuration;
     btCollisionDispatcher _dispatcher;
     btDbvtBroadphase _broadphase;
     btSequentialImpulseConstraintSolver _solver;
     btDiscreteDynamicsWorld _world;
-    LayerFilter _filter;
+    PairFilter _filter;
     std::array<uint32_t, 32> _layerMasks{};
     std::unordered_map<const btCollisionObject*, Mirror> _mirrors;
+    std::unordered_map<const btTypedConstraint*, Hinge> _hinges;
+    std::vector<PairInfo> _info;
+    std::vector<btCollisionObject*> _movedStatic;
     uint64_t _generation = 0;
 };
 
@@ -340,6 +461,9 @@ void BM_LevelFrame(benchmark::State& state) {
             }
             lastSteps = stats.steps;
             lastStats = stats;
+        };
+        // The frame alone: the autopilot's turn (the player's hands) and the mirror are outside it.
+        options.beforeFrame = [&] {
             allocationsAtStart = kvtest::AllocationCount();
             frameStart = Clock::now();
         };

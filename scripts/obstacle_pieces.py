@@ -7,9 +7,31 @@ Parts that harm the character are tagged "Obstacle"; trigger zones sit on layer 
 casts' and the autopilot's reach.
 """
 
-RENDER = [{"type": "MeshFilter", "fields": {"primitive": 1}}, {"type": "MeshRenderer"}]
 IGNORE_RAYCAST = 2
 IN_OUT_SINE = 4  # engine::Ease
+
+
+# The obstacles' colours, one per kind so that a player tells them apart, written as material assets
+# under Materials/Obstacles by scripts/gen-obstacles.
+MATERIALS = {
+    "Slider": [0.95, 0.55, 0.1, 1.0],
+    "Door": [0.1, 0.55, 0.55, 1.0],
+    "Crusher": [0.5, 0.1, 0.12, 1.0],
+    "Shuttle": [0.95, 0.85, 0.15, 1.0],
+    "Windmill": [0.45, 0.25, 0.7, 1.0],
+    "Pendulum": [0.3, 0.32, 0.38, 1.0],
+    "Rope": [0.35, 0.25, 0.15, 1.0],
+    "Paddle": [0.85, 0.2, 0.6, 1.0],
+    "Lever": [0.2, 0.6, 0.25, 1.0],
+    "LeverWall": [0.55, 0.7, 0.55, 1.0],
+    "Spinner": [0.9, 0.9, 0.8, 1.0],
+}
+
+
+def _render(material):
+    """Drawn by the window as a unit cube in the material's colour."""
+    return [{"type": "MeshFilter", "fields": {"primitive": 1}},
+            {"type": "MeshRenderer", "fields": {"materials": [{"asset": "Materials/Obstacles/" + material}]}}]
 
 
 def _r(values):
@@ -20,7 +42,7 @@ def _ref(at, path):
     return {"ref": f"{at}/{path}" if at else path}
 
 
-def _block(name, position, size, tag="Obstacle", components=(), children=None, rotation=None):
+def _block(name, position, size, material, tag="Obstacle", components=(), children=None, rotation=None):
     obj = {"name": name}
     if tag:
         obj["tag"] = tag
@@ -28,7 +50,7 @@ def _block(name, position, size, tag="Obstacle", components=(), children=None, r
     if rotation:
         obj["rotation"] = _r(rotation)
     obj["scale"] = _r(size)
-    obj["components"] = [{"type": "BoxCollider"}] + RENDER + list(components)
+    obj["components"] = [{"type": "BoxCollider"}] + _render(material) + list(components)
     if children:
         obj["children"] = children
     return obj
@@ -53,7 +75,7 @@ def slider(name, position, travel, duration=1.5, stop=0.5, start=0.0, size=(1.5,
     return _node(name, position, components=[{"type": "MovingObject", "fields": {
         "movingObject": _ref(at, "Block"), "endPos": _ref(at, "End"), "movingDuration": duration,
         "stopTime": stop, "startTime": start, "oneMoveTrigger": False}}], children=[
-        _block("Block", (0.0, size[1] / 2, 0.0), size, components=[KINEMATIC]),
+        _block("Block", (0.0, size[1] / 2, 0.0), size, "Slider", components=[KINEMATIC]),
         _node("End", (travel[0], size[1] / 2 + travel[1], travel[2])),
     ])
 
@@ -62,7 +84,7 @@ def sliding_door(name, position, zone_offset, travel, duration=0.6, size=(2.0, 3
     """A wall that slides once by `travel` when the character enters the zone in front of it; the zone
     lies `zone_offset` from the wall, across the whole roof (MovingObject, one move)."""
     return _node(name, position, children=[
-        _block("Door", (0.0, size[1] / 2, 0.0), size, components=[KINEMATIC]),
+        _block("Door", (0.0, size[1] / 2, 0.0), size, "Door", components=[KINEMATIC]),
         _node("End", (travel[0], size[1] / 2 + travel[1], travel[2])),
         {"name": "Zone", "layer": IGNORE_RAYCAST, "position": _r((zone_offset[0], 1.5, zone_offset[2])),
          "scale": [12.0, 3.0, 1.0], "components": [
@@ -75,13 +97,13 @@ def sliding_door(name, position, zone_offset, travel, duration=0.6, size=(2.0, 3
 
 def crusher(name, position, size=(1.5, 1.5, 1.5), distance=3.0):
     """A block that rises, shakes and crashes down on the roof (ObstacleFall)."""
-    return _block(name, (position[0], position[1] + size[1] / 2, position[2]), size,
+    return _block(name, (position[0], position[1] + size[1] / 2, position[2]), size, "Crusher",
                   components=[KINEMATIC, {"type": "ObstacleFall", "fields": {"_distance": distance}}])
 
 
 def shuttle(name, position, distance=0.75, duration=1.0, center=True, size=(0.8, 2.0, 0.8)):
     """A post that slides along its right direction, around its start or to one side (ObstacleMove)."""
-    return _block(name, (position[0], position[1] + size[1] / 2, position[2]), size, components=[
+    return _block(name, (position[0], position[1] + size[1] / 2, position[2]), size, "Shuttle", components=[
         KINEMATIC, {"type": "ObstacleMove", "fields": {
             "_distance": distance, "_duration": duration, "_center": center, "_ease": IN_OUT_SINE}}])
 
@@ -89,21 +111,21 @@ def shuttle(name, position, distance=0.75, duration=1.0, center=True, size=(0.8,
 def windmill(name, position, radius=2.0, duration=1.5):
     """A bar turning about the course's direction through `position` (ObstacleRotate)."""
     return _node(name, position, components=[{"type": "ObstacleRotate", "fields": {"_duration": duration}}],
-                 children=[_block("Bar", (0.0, 0.0, 0.0), (radius * 2, 0.4, 0.4))])
+                 children=[_block("Bar", (0.0, 0.0, 0.0), (radius * 2, 0.4, 0.4), "Windmill")])
 
 
 def pendulum(name, pivot, length=5.0, max_angle=45.0, duration=1.0):
     """A weight hanging `length` below `pivot` that swings across the course (ObstacleSwing)."""
     return _node(name, pivot, components=[{"type": "ObstacleSwing", "fields": {
         "_maxAngle": max_angle, "_duration": duration, "_ease": IN_OUT_SINE}}], children=[
-        _block("Arm", (0.0, -length / 2, 0.0), (0.2, length, 0.2), tag=None),
-        _block("Weight", (0.0, -length, 0.0), (1.0, 1.0, 1.0)),
+        _block("Arm", (0.0, -length / 2, 0.0), (0.2, length, 0.2), "Rope", tag=None),
+        _block("Weight", (0.0, -length, 0.0), (1.0, 1.0, 1.0), "Pendulum"),
     ])
 
 
 def paddle(name, position, radius=2.0, speed=120.0):
     """A paddle spun by a hinge motor about the course's direction."""
-    return _block(name, position, (radius * 2, 0.4, 0.4), components=[
+    return _block(name, position, (radius * 2, 0.4, 0.4), "Paddle", components=[
         {"type": "Rigidbody", "fields": {"useGravity": False, "mass": 5.0}},
         {"type": "HingeJoint", "fields": {"axis": [0.0, 0.0, 1.0], "useMotor": True,
                                           "motor": {"targetVelocity": speed, "force": 1000.0}}}])
@@ -113,15 +135,15 @@ def _lever(name, position, type_, refs, dist, mul, at, children=()):
     fields = {"turnParent": _ref(at, "Handle"), "turn": [0.0, 0.0, -90.0], "dist": _r(dist), "type": type_,
               "obst": [{"ref": r} for r in refs], "mul": mul}
     return _node(name, position, children=[
-        _block("Post", (0.0, 0.75, 0.0), (0.6, 1.5, 0.6), tag=None,
+        _block("Post", (0.0, 0.75, 0.0), (0.6, 1.5, 0.6), "Lever", tag=None,
                components=[{"type": "ObstacleInteractif", "fields": fields}]),
-        _block("Handle", (0.0, 2.0, 0.0), (0.2, 1.0, 0.2), tag=None),
+        _block("Handle", (0.0, 2.0, 0.0), (0.2, 1.0, 0.2), "Lever", tag=None),
     ] + list(children))
 
 
 def wall(name, position, size=(2.0, 3.0, 0.5)):
     """A wall standing on the roof at `position`, for a lever to sink."""
-    return _block(name, (position[0], position[1] + size[1] / 2, position[2]), size)
+    return _block(name, (position[0], position[1] + size[1] / 2, position[2]), size, "LeverWall")
 
 
 def wall_lever(name, position, walls, dist=(0.0, 1.2, 0.0), mul=1, at="", children=()):
@@ -144,4 +166,4 @@ def roll_zone(name, position, size):
 def spinner(name, position, angular_velocity=(0.0, 90.0, 0.0), size=(1.2, 0.2, 1.2)):
     """A decoration that spins at a constant rate (AutoRotate); it has no collider."""
     return {"name": name, "position": _r(position), "scale": _r(size),
-            "components": RENDER + [{"type": "AutoRotate", "fields": {"_angularVelocity": _r(angular_velocity)}}]}
+            "components": _render("Spinner") + [{"type": "AutoRotate", "fields": {"_angularVelocity": _r(angular_velocity)}}]}

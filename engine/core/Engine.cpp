@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "engine/core/GameObject.h"
@@ -41,10 +42,18 @@ Engine::~Engine() {
     _invokes.reset();
     _graveyard.clear();
     // Modules go last, newest first: they may hold on to what older ones gave them.
-    while (!_modules.empty()) _modules.pop_back();
+    while (!_modules.empty()) {
+        _moduleBySlot[_modules.back().first] = nullptr;
+        _modules.pop_back();
+    }
     _objects.clear();
     StaticReset::RunAll();
     g_current = nullptr;
+}
+
+size_t Engine::NextModuleSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 void Engine::ApplyProjectSettings() {

@@ -89,20 +89,20 @@ public:
 
     template <class M>
     M& Module() {
-        std::type_index key(typeid(M));
-        for (auto& [type, module] : _modules)
-            if (type == key) return static_cast<M&>(*module);
+        if (M* found = FindModule<M>()) return *found;
         auto owned = std::make_unique<M>(*this);
         M& ref = *owned;
-        _modules.emplace_back(key, std::move(owned));
+        const size_t slot = ModuleSlot<M>();
+        if (_moduleBySlot.size() <= slot) _moduleBySlot.resize(slot + 1, nullptr);
+        _moduleBySlot[slot] = owned.get();
+        _modules.emplace_back(slot, std::move(owned));
         return ref;
     }
     template <class M>
     M* FindModule() {
-        std::type_index key(typeid(M));
-        for (auto& [type, module] : _modules)
-            if (type == key) return static_cast<M*>(module.get());
-        return nullptr;
+        // A slot per module class, so that the facades called many times a frame find theirs at once.
+        const size_t slot = ModuleSlot<M>();
+        return slot < _moduleBySlot.size() ? static_cast<M*>(_moduleBySlot[slot]) : nullptr;
     }
     /// Handlers of one phase run in the order they were added.
     void AddPhaseHandler(FramePhase phase, std::function<void()> handler);
@@ -160,7 +160,14 @@ private:
     EngineSettings _settings;
     ProjectSettings _project;
     TimeState _time;
-    std::vector<std::pair<std::type_index, std::unique_ptr<EngineModule>>> _modules;
+    template <class M>
+    static size_t ModuleSlot() {
+        static const size_t slot = NextModuleSlot();
+        return slot;
+    }
+    static size_t NextModuleSlot();
+    std::vector<std::pair<size_t, std::unique_ptr<EngineModule>>> _modules;  // in creation order
+    std::vector<EngineModule*> _moduleBySlot;
     // Boxed so that a handler added while its phase runs does not move the running one.
     std::vector<std::unique_ptr<std::function<void()>>> _phaseHandlers[static_cast<int>(FramePhase::Count)];
 

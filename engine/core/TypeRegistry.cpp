@@ -9,7 +9,10 @@ TypeRegistry& TypeRegistry::Get() {
     return registry;
 }
 
-void TypeRegistry::Add(TypeInfo info) { _types.push_back(std::make_unique<TypeInfo>(std::move(info))); }
+void TypeRegistry::Add(TypeInfo info) {
+    _types.push_back(std::make_unique<TypeInfo>(std::move(info)));
+    _byType.emplace(_types.back()->type, _types.back().get());
+}
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
     for (const auto& t : _types)
@@ -18,10 +21,8 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) const {
 }
 
 const TypeInfo* TypeRegistry::Find(const std::type_info& type) const {
-    std::type_index index(type);
-    for (const auto& t : _types)
-        if (t->type == index) return t.get();
-    return nullptr;
+    auto it = _byType.find(std::type_index(type));
+    return it == _byType.end() ? nullptr : it->second;
 }
 
 const TypeInfo::Operation* TypeRegistry::FindOperation(const std::type_info& type, std::string_view name) const {
@@ -30,10 +31,8 @@ const TypeInfo::Operation* TypeRegistry::FindOperation(const std::type_info& typ
         for (const auto& [opName, op] : info->operations)
             if (opName == name) return &op;
         if (info->baseType == std::type_index(typeid(NoBase))) break;
-        const TypeInfo* base = nullptr;
-        for (const auto& t : _types)
-            if (t->type == info->baseType) base = t.get();
-        info = base;
+        auto base = _byType.find(info->baseType);
+        info = base == _byType.end() ? nullptr : base->second;
     }
     return nullptr;
 }

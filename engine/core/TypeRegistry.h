@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<TypeInfo>> _types;
+    // The first registration of each class: instantiation and animation events look classes up often.
+    std::unordered_map<std::type_index, const TypeInfo*> _byType;
 };
 
 struct NoBase {};

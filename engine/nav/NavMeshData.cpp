@@ -100,22 +100,58 @@ bool NavMeshData::Matches(uint64_t checksum, std::string* reason) const {
     return true;
 }
 
+const NavMeshData* NavMeshData::Find(uint64_t checksum, std::string* reason) const {
+    if (!Matches(checksum, reason)) {
+        if (version != kVersion) return nullptr;
+        for (const auto& form : otherForms)
+            if (form->sourceChecksum == checksum) return form.get();
+        return nullptr;
+    }
+    return this;
+}
+
+namespace {
+
+void WriteMesh(Writer& w, const NavMeshData& d) {
+    w.Value(d.sourceChecksum);
+    w.Value(d.origin);
+    w.Value(d.tileWidth);
+    w.Value(d.tileHeight);
+    w.Value(d.maxTiles);
+    w.Value(d.maxPolys);
+    w.Value(d.polygons);
+    w.Value(static_cast<uint32_t>(d.tiles.size()));
+    for (const NavMeshData::Tile& t : d.tiles) {
+        w.Value(static_cast<uint32_t>(t.data.size()));
+        w.Bytes(t.data.data(), t.data.size());
+    }
+}
+
+bool ReadMesh(Reader& r, NavMeshData& out) {
+    uint32_t tileCount = 0;
+    if (!r.Value(out.sourceChecksum) || !r.Value(out.origin) || !r.Value(out.tileWidth) ||
+        !r.Value(out.tileHeight) || !r.Value(out.maxTiles) || !r.Value(out.maxPolys) || !r.Value(out.polygons) ||
+        !r.Value(tileCount))
+        return false;
+    out.tiles.clear();
+    for (uint32_t i = 0; i < tileCount; ++i) {
+        uint32_t size = 0;
+        NavMeshData::Tile tile;
+        if (!r.Value(size) || !r.Bytes(tile.data, size)) return false;
+        out.tiles.push_back(std::move(tile));
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string NavMeshData::Serialize() const {
     Writer w;
     w.Bytes(kMagic, sizeof kMagic);
     w.Value(version);
-    w.Value(sourceChecksum);
-    w.Value(origin);
-    w.Value(tileWidth);
-    w.Value(tileHeight);
-    w.Value(maxTiles);
-    w.Value(maxPolys);
-    w.Value(polygons);
-    w.Value(static_cast<uint32_t>(tiles.size()));
-    for (const Tile& t : tiles) {
-        w.Value(static_cast<uint32_t>(t.data.size()));
-        w.Bytes(t.data.data(), t.data.size());
-    }
+    WriteMesh(w, *this);
+    w.Value(static_cast<uint32_t>(otherForms.size()));
+    for (const auto& form : otherForms) WriteMesh(w, *form);
     return w.take();
 }
 
@@ -126,27 +162,24 @@ bool NavMeshData::Parse(std::string_view bytes, NavMeshData& out, std::string& e
         error = "not a baked navigation mesh";
         return false;
     }
-    uint32_t tileCount = 0;
     if (!r.Value(out.version)) {
         error = "the file is cut short";
         return false;
     }
     if (out.version != kVersion) return true;  // read no further: the level sees the version and rebuilds
-    if (!r.Value(out.sourceChecksum) || !r.Value(out.origin) || !r.Value(out.tileWidth) ||
-        !r.Value(out.tileHeight) || !r.Value(out.maxTiles) || !r.Value(out.maxPolys) || !r.Value(out.polygons) ||
-        !r.Value(tileCount)) {
+    uint32_t formCount = 0;
+    if (!ReadMesh(r, out) || !r.Value(formCount)) {
         error = "the file is cut short";
         return false;
     }
-    out.tiles.clear();
-    for (uint32_t i = 0; i < tileCount; ++i) {
-        uint32_t size = 0;
-        Tile tile;
-        if (!r.Value(size) || !r.Bytes(tile.data, size)) {
+    out.otherForms.clear();
+    for (uint32_t i = 0; i < formCount; ++i) {
+        auto form = std::make_unique<NavMeshData>();
+        if (!ReadMesh(r, *form)) {
             error = "the file is cut short";
             return false;
         }
-        out.tiles.push_back(std::move(tile));
+        out.otherForms.push_back(std::move(form));
     }
     if (!r.atEnd()) {
         error = "the file has bytes after its last tile";

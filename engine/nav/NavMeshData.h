@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +17,12 @@ struct NavMeshSource;
 
 /// A navigation mesh baked with the content ("Resources/<path>.navmesh"): the Detour tiles of one build,
 /// with the checksum of what it was built from (the source triangles and the build settings), so that a
-/// level can tell whether the mesh still fits its map.
+/// level can tell whether the mesh still fits its map. A map whose objects can start in another form
+/// (an easier form for a retry switches some on and others off) carries one more mesh per form.
 class NavMeshData : public Object {
 public:
     /// Bumped whenever the build or this format changes: older files are then rebuilt.
-    static constexpr uint32_t kVersion = 1;
+    static constexpr uint32_t kVersion = 2;
 
     struct Tile {
         std::vector<unsigned char> data;
@@ -36,6 +38,8 @@ public:
     int maxPolys = 0;
     int polygons = 0;
     std::vector<Tile> tiles;
+    /// The meshes of the map's other forms (same version; their own checksums and tiles; none of their own).
+    std::vector<std::unique_ptr<NavMeshData>> otherForms;
 
     /// The checksum of a build's input: every vertex and triangle of `source` and the build settings.
     static uint64_t Checksum(const NavMeshSource& source, const NavMeshBuildSettings& settings);
@@ -43,6 +47,9 @@ public:
     /// True when this mesh was built by this version from input with `checksum`; otherwise `reason`
     /// says what differs.
     bool Matches(uint64_t checksum, std::string* reason = nullptr) const;
+    /// The mesh (this one or one of `otherForms`) built from input with `checksum` by this version, or
+    /// null with `reason` set.
+    const NavMeshData* Find(uint64_t checksum, std::string* reason = nullptr) const;
 
     /// The file's bytes, and back. Parse fails (with `error`) on a file of another kind or a cut one.
     std::string Serialize() const;

@@ -34,8 +34,8 @@ bool NavMeshSurface::LoadOrBuildNavMesh() {
     const uint64_t checksum = NavMeshData::Checksum(source, world.settings);
     if (NavMeshData* baked = navMeshData.get()) {
         std::string reason;
-        if (baked->Matches(checksum, &reason)) {
-            if (world.Load(*baked, gameObject())) return true;
+        if (const NavMeshData* form = baked->Find(checksum, &reason)) {
+            if (world.Load(*form, gameObject())) return true;
             reason = "its tiles can't be read";
         }
         Log::Warning("NavMeshSurface '{}': the baked navigation mesh '{}' does not match ({}); building it",

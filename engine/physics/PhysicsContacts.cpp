@@ -63,29 +63,6 @@ ColliderProxy* PhysicsImpl::Resolve(const btCollisionObject* obj, int childIndex
     return b->solids[static_cast<size_t>(childIndex)];
 }
 
-bool PhysicsImpl::ShouldPair(const SimObject* s0, const SimObject* s1) const {
-    struct Info {
-        const BodyProxy* body;
-        bool trigger;
-        bool dynamic;
-        uint32_t bits;
-        uint32_t mask;
-    };
-    auto info = [this](const SimObject* s) {
-        if (s->kind == SimObject::Kind::Body) {
-            auto* b = static_cast<const BodyProxy*>(s);
-            return Info{b, false, !b->kinematic, b->layerBits, b->collideMask};
-        }
-        auto* c = static_cast<const ColliderProxy*>(s);
-        return Info{c->owner, c->trigger, false, 1u << c->layer, layerMasks[static_cast<size_t>(c->layer)]};
-    };
-    Info a = info(s0), b = info(s1);
-    if (a.body && a.body == b.body) return false;
-    if ((a.bits & b.mask) == 0) return false;
-    if (a.trigger || b.trigger) return a.body != nullptr || b.body != nullptr;
-    return a.dynamic || b.dynamic;
-}
-
 void PhysicsImpl::CollectContacts() {
     records.clear();
     int numManifolds = dispatcher->getNumManifolds();

@@ -28,18 +28,11 @@ constexpr float kBoxMargin = 0.04f;
 
 class FilterCallback final : public btOverlapFilterCallback {
 public:
-    explicit FilterCallback(PhysicsImpl& impl) : _impl(impl) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
-        auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
-        SimObject* s0 = SimOf(o0);
-        SimObject* s1 = SimOf(o1);
-        if (!s0 || !s1) return false;
-        return _impl.ShouldPair(s0, s1);
+        const SimObject* s0 = SimOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+        const SimObject* s1 = SimOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        return s0 && s1 && PairAllowed(*s0, *s1);
     }
-
-private:
-    PhysicsImpl& _impl;
 };
 
 // Children of a body's compound shape check the layer matrix one by one.
@@ -101,7 +94,7 @@ PhysicsImpl::PhysicsImpl(Engine& e) : engine(e) {
     world->setGravity(ToBt(gravity));
     // Static colliders only get new bounds when they move; see Sync.
     world->setForceUpdateAllAabbs(false);
-    filter = std::make_unique<FilterCallback>(*this);
+    filter = std::make_unique<FilterCallback>();
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     gCompoundChildShapePairCallback = &ChildShapesCollide;
     gCompoundCompoundChildShapePairCallback = &ChildShapesCollide;
@@ -131,6 +124,7 @@ void PhysicsImpl::AddCollider(Collider* c) {
     auto proxy = std::make_unique<ColliderProxy>();
     proxy->world = this;
     proxy->collider = c;
+    proxy->transform = c->transform();
     proxy->generation = nextGeneration++;
     proxy->listIndex = static_cast<int>(colliders.size());
     c->_proxy = proxy.get();
@@ -198,6 +192,7 @@ void PhysicsImpl::AddBody(Rigidbody* rb) {
     if (rb->_proxy) return;
     auto proxy = std::make_unique<BodyProxy>();
     proxy->rb = rb;
+    proxy->transform = rb->transform();
     proxy->listIndex = static_cast<int>(bodies.size());
     btRigidBody::btRigidBodyConstructionInfo info(rb->_mass, nullptr, &proxy->empty, btVector3(1, 1, 1));
     proxy->body = std::make_unique<btRigidBody>(info);
@@ -488,7 +483,12 @@ void PhysicsImpl::RemoveObject(ColliderProxy* c) {
     ForgetBounds(c);
     if (c->object && c->objectInWorld) world->removeCollisionObject(c->object.get());
     c->objectInWorld = false;
-    if (c->watched) c->watched->Unwatch();
+    if (c->watched) {
+        const WatchedCollider key{c->watched, c->watchedId, c};
+        auto it = std::lower_bound(watchedColliders.begin(), watchedColliders.end(), key);
+        if (it != watchedColliders.end() && it->collider == c) watchedColliders.erase(it);
+        c->watched->Unwatch();
+    }
     c->watched = nullptr;
 }
 
@@ -528,12 +528,21 @@ void PhysicsImpl::BuildObject(ColliderProxy* c) {
     obj->setCollisionFlags(flags);
     obj->setWorldTransform(ColliderPose(c));
     obj->setInterpolationWorldTransform(obj->getWorldTransform());
+    // Set before it joins: Bullet pairs a new object with what it overlaps at once.
+    c->pairBody = c->owner;
+    c->pairBits = 1u << c->layer;
+    c->pairMask = layerMasks[static_cast<size_t>(c->layer)];
+    c->pairTrigger = c->trigger;
+    c->pairDynamic = false;
     world->addCollisionObject(obj, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     // Objects that follow a body stay awake; static ones sleep so that the world skips their bounds.
     obj->forceActivationState(c->owner ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     c->objectInWorld = true;
     c->watched = c->collider->transform();
     c->watched->Watch(changedTransforms);
+    c->watchedId = c->collider->GetInstanceID();
+    const WatchedCollider key{c->watched, c->watchedId, c};
+    watchedColliders.insert(std::lower_bound(watchedColliders.begin(), watchedColliders.end(), key), key);
 }
 
 void PhysicsImpl::RebuildBody(BodyProxy* b) {
@@ -571,12 +580,18 @@ void PhysicsImpl::RebuildBody(BodyProxy* b) {
         for (ColliderProxy* c : b->solids) b->compound->addChildShape(inv * ColliderPose(c), c->shape.get());
         used = b->compound.get();
     }
+    b->hasComOffset = !(b->comOffset == btTransform::getIdentity());
     b->layerBits = 0;
     b->collideMask = 0;
     for (ColliderProxy* c : b->solids) {
         b->layerBits |= 1u << c->layer;
         b->collideMask |= layerMasks[static_cast<size_t>(c->layer)];
     }
+    b->pairBody = b;
+    b->pairBits = b->layerBits;
+    b->pairMask = b->collideMask;
+    b->pairTrigger = false;
+    b->pairDynamic = !b->kinematic;
 
     body->setCollisionShape(used);
     float mass = b->kinematic ? 0.0f : std::max(rb->_mass, 1e-6f);
@@ -730,7 +745,7 @@ void PhysicsImpl::FlushJoints() {
 // ---- Synchronisation ---------------------------------------------------------------------------------
 
 void PhysicsImpl::UpdateChildTransforms(BodyProxy* b) {
-    Transform* t = b->rb->transform();
+    Transform* t = b->transform;
     btTransform inv = btTransform(ToBt(t->rotation()), ToBt(t->position())).inverse();
     if (b->compound) {
         for (size_t i = 0; i < b->solids.size(); ++i)
@@ -744,12 +759,14 @@ void PhysicsImpl::UpdateChildTransforms(BodyProxy* b) {
             return;
         }
         b->comOffset.setOrigin(local.getOrigin());
+        b->hasComOffset = !(b->comOffset == btTransform::getIdentity());
     }
 }
 
 void PhysicsImpl::SetBodyPose(BodyProxy* b, bool teleport) {
-    Transform* t = b->rb->transform();
-    btTransform pose = btTransform(ToBt(t->rotation()), ToBt(t->position())) * b->comOffset;
+    Transform* t = b->transform;
+    btTransform pose(ToBt(t->rotation()), ToBt(t->position()));
+    if (b->hasComOffset) pose = pose * b->comOffset;
     b->body->setWorldTransform(pose);
     // A kinematic body keeps its previous pose as the interpolation pose: Bullet derives its velocity.
     if (teleport) b->body->setInterpolationWorldTransform(pose);
@@ -764,10 +781,12 @@ void PhysicsImpl::Sync() {
     for (auto& bp : bodies) {
         BodyProxy* b = bp.get();
         if (!b->inWorld && !b->rebuild) continue;
+        Transform* bt = b->transform;
+        bool solidMoved = false;
         bool childMoved = false;
         bool rescaled = false;
         for (ColliderProxy* c : b->solids) {
-            Transform* ct = c->collider->transform();
+            Transform* ct = c->transform;
             int layer = c->collider->gameObject()->layer();
             if (layer != c->layer) b->rebuild = true;
             if (ct->worldStamp() == c->stamp) continue;
@@ -781,7 +800,9 @@ void PhysicsImpl::Sync() {
                     b->rebuild = true;
                 }
             }
-            childMoved = true;
+            solidMoved = true;
+            // A collider on the body's own object keeps its place in the body as the object moves.
+            if (ct != bt) childMoved = true;
         }
         if (!b->rebuild && childMoved) UpdateChildTransforms(b);
         if (!b->rebuild && rescaled) RefreshRescaledBody(b);
@@ -790,7 +811,7 @@ void PhysicsImpl::Sync() {
             rebuilt = true;
             continue;
         }
-        if (childMoved || b->rb->transform()->worldStamp() != b->stamp) {
+        if (solidMoved || bt->worldStamp() != b->stamp) {
             SetBodyPose(b, !b->kinematic);
             if (!b->kinematic && Depth(b) != b->depth) writeOrderDirty = true;  // a new parent
         }
@@ -798,9 +819,14 @@ void PhysicsImpl::Sync() {
     // Only the colliders whose transforms changed: a level's many static colliders cost nothing here.
     for (Transform* t : changedTransforms) {
         t->TakeChange();
-        for (const auto& component : t->gameObject()->components())
-            if (auto* col = dynamic_cast<Collider*>(component.get()); col && col->_proxy)
-                SyncCollider(col->_proxy);
+        auto it = std::lower_bound(watchedColliders.begin(), watchedColliders.end(), t,
+                                   [](const WatchedCollider& w, const Transform* x) {
+                                       return std::less<const Transform*>()(w.transform, x);
+                                   });
+        // Collected first: a collider built again leaves the list and joins it again.
+        syncScratch.clear();
+        for (; it != watchedColliders.end() && it->transform == t; ++it) syncScratch.push_back(it->collider);
+        for (ColliderProxy* c : syncScratch) SyncCollider(c);
     }
     changedTransforms.clear();
     if (rebuilt) FlushJoints();
@@ -808,7 +834,7 @@ void PhysicsImpl::Sync() {
 
 void PhysicsImpl::SyncCollider(ColliderProxy* c) {
     if (!c->placed || c->inCompound || !c->objectInWorld) return;
-    Transform* ct = c->collider->transform();
+    Transform* ct = c->transform;
     if (c->collider->gameObject()->layer() != c->layer || ct->lossyScale() != c->scale) {
         BuildObject(c);
         return;
@@ -825,15 +851,15 @@ void PhysicsImpl::SyncCollider(ColliderProxy* c) {
 
 int PhysicsImpl::Depth(const BodyProxy* b) {
     int depth = 0;
-    for (Transform* t = b->rb->transform()->parent(); t; t = t->parent()) ++depth;
+    for (Transform* t = b->transform->parent(); t; t = t->parent()) ++depth;
     return depth;
 }
 
 void PhysicsImpl::FollowBody(BodyProxy* b) {
-    for (ColliderProxy* c : b->solids) c->stamp = c->collider->transform()->worldStamp();
+    for (ColliderProxy* c : b->solids) c->stamp = c->transform->worldStamp();
     for (ColliderProxy* c : b->triggers) {
         if (!c->objectInWorld) continue;
-        c->stamp = c->collider->transform()->worldStamp();
+        c->stamp = c->transform->worldStamp();
         c->object->setWorldTransform(ColliderPose(c));
         MarkBoundsStale(c);
     }
@@ -858,10 +884,11 @@ void PhysicsImpl::WriteBack() {
     }
     for (BodyProxy* b : writeOrder) {
         if (!b->inWorld || b->kinematic) continue;
-        btTransform pose = b->body->getWorldTransform() * b->comOffset.inverse();
+        const btTransform& simulated = b->body->getWorldTransform();
+        const btTransform pose = b->hasComOffset ? simulated * b->comOffset.inverse() : simulated;
         glm::vec3 p = ToGlm(pose.getOrigin());
         glm::quat q = ToGlm(pose.getRotation());
-        Transform* t = b->rb->transform();
+        Transform* t = b->transform;
         if (p == b->lastWrittenPosition && q == b->lastWrittenRotation && t->worldStamp() == b->stamp)
             continue;
         t->SetPositionAndRotation(p, q);

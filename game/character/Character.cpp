@@ -113,6 +113,8 @@ void Character::CheckSlope() {
 }
 
 void Character::Jump(float jumpForce, bool sound, bool forceJump) {
+    // Hidden by a dash: the character is not there to jump, and could not run its own delays.
+    if (!gameObject()->activeInHierarchy()) return;
     OnTryJump.Invoke();
     if (!_isGrounded && Time::time() - _allowJumpTime > _maxJumpDelayNotGrounded && !forceJump) return;
     if (FreezeJump) return;

@@ -48,7 +48,7 @@ public:
     /// While set, every jump is refused (after OnTryJump has fired).
     bool FreezeJump = false;
     bool IsFireball = false;
-    /// Fired at the start of every Jump call, before any refusal.
+    /// Fired at the start of every Jump call on a shown character, before any refusal.
     engine::Event<> OnTryJump;
 
     void Fields(engine::FieldVisitor& f) override;

@@ -30,6 +30,9 @@ using namespace engine;
 
 namespace {
 
+// The characters of the catalogue, by their number there.
+const char* const kCharacters[] = {"Ninja", "Kunoichi", "Ronin", "Monk"};
+
 class AutopilotTest : public kvtest::GameSceneTest {
 protected:
     void SetUp() override {
@@ -115,35 +118,44 @@ TEST_F(AutopilotTest, StrikesWithItsWeaponBeforeASamurai) {
     EXPECT_LT(ahead, 35.0f);
 }
 
-// Each character's abilities are used where they help, and never cost a level.
-TEST_F(AutopilotTest, EveryCharacterWinsEverySampleMap) {
-    const int count = static_cast<int>(Resources::LoadAll<Character>("Characters").size());
-    ASSERT_GE(count, 4);
-    std::set<std::string> played;
-    for (int selected = 0; selected < count; ++selected) {
-        // Chosen on the home screen in an earlier run.
-        PlayerPrefs::DeleteAll();
-        KVBehaviour::DATAMANAGER->SetNumCharacter(selected);
-        RestartEngine();
-        Boot();
-        ASSERT_TRUE(KVBehaviour::PLAYER->character);
-        SCOPED_TRACE(KVBehaviour::PLAYER->character->nickname);
-        played.insert(KVBehaviour::PLAYER->character->nickname);
-        HeadlessOptions options;
-        options.levels = static_cast<int>(KVBehaviour::RESOURCESMANAGER->mapOrder.size());
-        std::FILE* out = std::tmpfile();
-        const std::vector<LevelResult> results = PlayLevels(engine(), options, out);
-        std::string text(static_cast<size_t>(std::ftell(out)), '\0');
-        std::rewind(out);
-        text.resize(std::fread(text.data(), 1, text.size(), out));
-        std::fclose(out);
-        ASSERT_EQ(static_cast<int>(results.size()), options.levels) << text;
-        for (const LevelResult& r : results) {
-            EXPECT_EQ(r.result, Game::States::Win) << "level " << r.level;
-            EXPECT_EQ(r.deaths, 0) << "level " << r.level;
-        }
+// Each character's abilities are used where they help, and never cost a level: one case per character of
+// the catalogue, by its number.
+class AutopilotCharacterTest : public AutopilotTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AutopilotCharacterTest, WinsEverySampleMap) {
+    // Chosen on the home screen in an earlier run.
+    PlayerPrefs::DeleteAll();
+    KVBehaviour::DATAMANAGER->SetNumCharacter(GetParam());
+    RestartEngine();
+    Boot();
+    ASSERT_TRUE(KVBehaviour::PLAYER->character);
+    EXPECT_EQ(KVBehaviour::PLAYER->character->nickname, kCharacters[GetParam()]);
+    HeadlessOptions options;
+    options.levels = static_cast<int>(KVBehaviour::RESOURCESMANAGER->mapOrder.size());
+    std::FILE* out = std::tmpfile();
+    const std::vector<LevelResult> results = PlayLevels(engine(), options, out);
+    std::string text(static_cast<size_t>(std::ftell(out)), '\0');
+    std::rewind(out);
+    text.resize(std::fread(text.data(), 1, text.size(), out));
+    std::fclose(out);
+    ASSERT_EQ(static_cast<int>(results.size()), options.levels) << text;
+    for (const LevelResult& r : results) {
+        EXPECT_EQ(r.result, Game::States::Win) << "level " << r.level;
+        EXPECT_EQ(r.deaths, 0) << "level " << r.level;
     }
-    EXPECT_EQ(static_cast<int>(played.size()), count) << "each character played";
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, AutopilotCharacterTest,
+                         ::testing::Range(0, static_cast<int>(std::size(kCharacters))),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(kCharacters[info.param]);
+                         });
+
+// The cases above are the whole catalogue.
+TEST_F(AutopilotTest, TheCharacterCasesCoverTheCatalogue) {
+    std::set<std::string> nicknames;
+    for (const Character* c : Resources::LoadAll<Character>("Characters")) nicknames.insert(c->nickname);
+    EXPECT_EQ(nicknames, std::set<std::string>(std::begin(kCharacters), std::end(kCharacters)));
 }
 
 // The first home screen: the weapons screen is opened, every complete challenge claimed (the characters

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/HeadlessRun.h"
+#include "app/MapBake.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Scene.h"
@@ -48,16 +49,29 @@ TEST_F(BakedNavMeshTest, EveryCommittedMeshIsTheBakeOfItsMap) {
         ASSERT_TRUE(surface->navMeshData) << "the map names no baked mesh";
         EXPECT_EQ(Resources::PathOf(surface->navMeshData.get()), path + "_NavMesh");
 
-        GameObject* copy = Instantiate(original, KVBehaviour::GAME->transform());
-        logs().Clear();
-        Frame(0.0f);
-        EXPECT_FALSE(logs().Contains("baked navigation mesh")) << "the level loads its baked mesh";
         NavMeshData rebaked;
-        ASSERT_TRUE(copy->GetComponent<NavMeshSurface>()->Bake(rebaked));
+        ASSERT_TRUE(BakeMapNavMesh(original, rebaked));
         std::ifstream file(Resources::Root() / (path + "_NavMesh.navmesh"), std::ios::binary);
         const std::string committed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         EXPECT_TRUE(rebaked.Serialize() == committed) << "the committed mesh is stale: run scripts/gen-maps";
-        Object::DestroyImmediate(copy);
+    }
+}
+
+// A level starts its map on the baked mesh in either form: as created, and in the easier form a retry
+// switches on before the map's first frame.
+TEST_F(BakedNavMeshTest, EveryMapLoadsItsBakedMeshInEitherForm) {
+    for (int i = 0; i < maps; ++i) {
+        GameObject* original = KVBehaviour::RESOURCESMANAGER->mapOrder[i]->gameObject();
+        for (bool easy : {false, true}) {
+            SCOPED_TRACE(Resources::PathOf(original) + (easy ? " (easier form)" : ""));
+            GameObject* copy = Instantiate(original, KVBehaviour::GAME->transform());
+            if (easy) copy->GetComponent<Map>()->Easy();
+            logs().Clear();
+            Frame(0.0f);
+            EXPECT_FALSE(logs().Contains("baked navigation mesh")) << "the level loads its baked mesh";
+            EXPECT_TRUE(NavMesh::hasMesh());
+            Object::DestroyImmediate(copy);
+        }
     }
 }
 

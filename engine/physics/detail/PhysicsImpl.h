@@ -4,6 +4,7 @@
 // Only the physics sources include this header; no public header names a Bullet type.
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -47,7 +48,23 @@ struct SimObject {
     Kind kind;
     /// Moved since Bullet last computed its bounds; see `PhysicsImpl::staleBounds`.
     bool boundsStale = false;
+    /// What the pair filter reads, set whenever the object joins the world: its body (objects of one
+    /// body never pair), layer bits and the layers they collide with, trigger, dynamic body.
+    bool pairTrigger = false;
+    bool pairDynamic = false;
+    const void* pairBody = nullptr;
+    uint32_t pairBits = 0;
+    uint32_t pairMask = 0;
 };
+
+/// Whether Bullet should look at a pair: the layer matrix; a trigger needs a body on one side, a
+/// collision a dynamic body.
+inline bool PairAllowed(const SimObject& a, const SimObject& b) {
+    if (a.pairBody && a.pairBody == b.pairBody) return false;
+    if ((a.pairBits & b.pairMask) == 0) return false;
+    if (a.pairTrigger || b.pairTrigger) return a.pairBody != nullptr || b.pairBody != nullptr;
+    return a.pairDynamic || b.pairDynamic;
+}
 
 /// Bullet's contact-added hook: friction and bounciness of a new contact from the two colliders'
 /// materials.
@@ -65,6 +82,7 @@ struct ColliderProxy final : SimObject {
 
     PhysicsImpl* world = nullptr;
     Collider* collider = nullptr;
+    Transform* transform = nullptr;  // the collider's, looked at every step
     uint32_t generation = 0;
     int listIndex = -1;
 
@@ -85,8 +103,9 @@ struct ColliderProxy final : SimObject {
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
     std::unique_ptr<btCollisionObject> object;
     bool objectInWorld = false;
-    /// Its transform is on the world's change list.
+    /// Its transform is on the world's change list (and it is in `watchedColliders` under this id).
     Transform* watched = nullptr;
+    int watchedId = 0;
 };
 
 /// A body in the world: one Bullet rigid body whose shape is its single collider's, or a compound of its
@@ -95,6 +114,7 @@ struct BodyProxy final : SimObject {
     BodyProxy() : SimObject(Kind::Body) {}
 
     Rigidbody* rb = nullptr;
+    Transform* transform = nullptr;  // the body's, looked at every step
     int listIndex = -1;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
@@ -102,6 +122,7 @@ struct BodyProxy final : SimObject {
     std::vector<ColliderProxy*> solids;                  // by collider id; the compound's child order
     std::vector<ColliderProxy*> triggers;                // own objects that follow this body
     btTransform comOffset = btTransform::getIdentity();  // body frame in the transform's frame
+    bool hasComOffset = false;                           // false while comOffset is the identity
     bool inWorld = false;
     bool rebuild = true;
     bool kinematic = false;
@@ -172,7 +193,6 @@ struct PhysicsImpl {
     /// Distance from `p` to the collider as last synchronised (0 inside a primitive); `limit` bounds the
     /// search of meshes.
     float DistanceTo(const ColliderProxy* c, const glm::vec3& p, float limit) const;
-    bool ShouldPair(const SimObject* a, const SimObject* b) const;
     /// Brings the bounds of the objects moved since the last step up to date (queries call it).
     void RefreshBounds();
     void ApplyFactors(BodyProxy* b);
@@ -199,6 +219,18 @@ struct PhysicsImpl {
     // The transforms of the colliders with objects of their own (static ones, triggers) that changed
     // since the last synchronisation: the step looks at these only.
     std::vector<Transform*> changedTransforms;
+    // Those colliders by transform (then by collider id), to find a changed transform's colliders.
+    struct WatchedCollider {
+        Transform* transform;
+        int id;
+        ColliderProxy* collider;
+        auto operator<=>(const WatchedCollider& o) const {
+            return transform != o.transform ? std::compare_three_way()(transform, o.transform) : id <=> o.id;
+        }
+        bool operator==(const WatchedCollider& o) const = default;
+    };
+    std::vector<WatchedCollider> watchedColliders;
+    std::vector<ColliderProxy*> syncScratch;
     // Awake objects moved outside Bullet's step. Bullet computes their bounds again at the start of its
     // next step, so they are only brought up to date when a query needs them first.
     std::vector<SimObject*> staleBounds;

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,9 +122,48 @@ TEST_F(NavMeshDataTest, ABakeThatNoLongerFitsIsRebuiltWithAWarning) {
     }
 }
 
+// A map that can start in two forms carries a mesh for each: either loads without a build, a third form
+// is rebuilt with a warning.
+TEST_F(NavMeshDataTest, EachFormOfTheMapLoadsItsOwnMesh) {
+    NavMeshData both;
+    ASSERT_TRUE(surface->Bake(both));
+    wall->transform()->SetPosition({6.0f, 1.0f, 0.0f});
+    auto moved = std::make_unique<NavMeshData>();
+    ASSERT_TRUE(surface->Bake(*moved));
+    ASSERT_NE(moved->sourceChecksum, both.sourceChecksum);
+    both.otherForms.push_back(std::move(moved));
+    baked = std::make_unique<NavMeshData>();
+    std::string error;
+    ASSERT_TRUE(NavMeshData::Parse(both.Serialize(), *baked, error)) << error;
+    ASSERT_EQ(baked->otherForms.size(), 1u);
+    surface->navMeshData = Ref<NavMeshData>(baked.get());
+
+    struct Case {
+        glm::vec3 wallAt;
+        bool baked;
+        bool freeWhereTheWallStood;  // at x = -4
+    };
+    const Case cases[] = {{{0.0f, 1.0f, 0.0f}, true, false},
+                          {{6.0f, 1.0f, 0.0f}, true, true},
+                          {{0.0f, 1.0f, 5.0f}, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wallAt.x + c.wallAt.z);
+        wall->transform()->SetPosition(c.wallAt);
+        NavMesh::Clear();
+        logs().Clear();
+        EXPECT_TRUE(surface->LoadOrBuildNavMesh());
+        EXPECT_EQ(logs().Count(LogLevel::Warning, "does not match"), c.baked ? 0 : 1);
+        NavMeshHit hit;
+        EXPECT_EQ(NavMesh::SamplePosition({-4.0f, 0.0f, 0.0f}, hit, 0.3f), c.freeWhereTheWallStood);
+    }
+}
+
 TEST_F(NavMeshDataTest, FilesOfAnotherKindOrCutShortAreRefused) {
     NavMeshData built;
     ASSERT_TRUE(surface->Bake(built));
+    wall->transform()->SetPosition({6.0f, 1.0f, 0.0f});
+    built.otherForms.push_back(std::make_unique<NavMeshData>());
+    ASSERT_TRUE(surface->Bake(*built.otherForms.back()));
     const std::string bytes = built.Serialize();
     NavMeshData out;
     std::string error;

@@ -168,6 +168,37 @@ TEST_F(PhysicsEventTest, WhichPairsRaiseEvents) {
     }
 }
 
+// A collider that joins the world around bodies already at rest there: the touch starts at the next step,
+// for each kind of newcomer.
+TEST_F(PhysicsEventTest, ANewColliderTouchesWhatItOverlapsAtTheNextStep) {
+    struct Case {
+        const char* what;
+        BodyKind body;
+        bool trigger;
+        bool collision;
+    };
+    const Case cases[] = {
+        {"static trigger", BodyKind::None, true, false},
+        {"static collider", BodyKind::None, false, true},
+        {"trigger on a kinematic body", BodyKind::Kinematic, true, false},
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        x += 10.0f;
+        GameObject* ball = MakeSphere("ball", {x, 0, 0}, 0.5f, BodyKind::Dynamic);
+        NoGravity(ball);
+        ContactRecorder* r = Record(ball);
+        Frames(5);
+        GameObject* newcomer = MakeBox("newcomer", {x, 0.6f, 0}, {1, 1, 1}, c.body, c.trigger);
+        Frame();
+        EXPECT_EQ(r->triggerEnter, c.trigger ? 1 : 0);
+        EXPECT_EQ(r->collisionEnter, c.collision ? 1 : 0);
+        Object::DestroyImmediate(newcomer);
+        Object::DestroyImmediate(ball);
+    }
+}
+
 TEST_F(PhysicsEventTest, DisabledComponentStillReceivesItsTriggerEnter) {
     GameObject* zone = MakeBox("zone", {0, 0, 0}, {4, 4, 4}, BodyKind::None, true);
     ContactRecorder* r = Record(zone);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Layers.h"
+#include "engine/core/Log.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "game/abilities/DashAbility.h"
@@ -67,6 +68,27 @@ TEST_F(DashAbilityTest, HidesTheCharacterCarriesItForwardAndShowsItAgainWithItsE
     EXPECT_EQ(Copies("DashSound"), 0) << "sound objects last 3 s";
     EXPECT_EQ(Copies("EndDashSound"), 0);
     EXPECT_EQ(Copies("DashFx"), 2) << "effects go with the map";
+}
+
+// A tap or the jump key during the dash finds the character hidden: no jump, no delay started on it.
+TEST_F(DashAbilityTest, AJumpWhileHiddenDoesNothing) {
+    Ground(-20.0f, 60.0f);
+    Character* c = Spawn();
+    Frames(5);
+    int tries = 0;
+    c->OnTryJump.Add([&] { ++tries; });
+    Hold(c, dash)->UseAbility();
+    ASSERT_FALSE(c->gameObject()->activeSelf());
+    c->Jump(17.0f, true, false);
+    EXPECT_EQ(tries, 0);
+    EXPECT_FALSE(c->_isJumping);
+    EXPECT_EQ(logs().Count(LogLevel::Error), 0);
+    ASSERT_TRUE(FramesUntil([&] { return c->gameObject()->activeSelf(); }, 100));
+    Frames(2);
+    EXPECT_NEAR(c->rb->velocity().y, 0.0f, 0.5f) << "the dash ends on the ground, not in a jump";
+    c->Jump(17.0f, true, false);
+    EXPECT_EQ(tries, 1) << "shown again, it jumps";
+    EXPECT_TRUE(c->_isJumping);
 }
 
 TEST_F(DashAbilityTest, OverWaterCoveredByAPlatformLandsOnThePlatform) {

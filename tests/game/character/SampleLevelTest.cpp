@@ -9,12 +9,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Bounds.h"
+#include "engine/physics/Collider.h"
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
+#include "game/hazards/Water.h"
 #include "game/maps/Map.h"
 #include "game/maps/ResourcesManager.h"
-#include "game/progress/DataManager.h"
 #include "game/player/Player.h"
+#include "game/progress/DataManager.h"
 #include "services/KVBootstrapper.h"
 #include "support/EngineTest.h"
 #include "support/TestWorld.h"
@@ -45,6 +48,15 @@ protected:
         c->onKilled.Add([] { KVBehaviour::GAME->Lose(); });
         return c;
     }
+    // A fresh game on `level` (the saved level picks the map).
+    Map* LoadLevel(int level) {
+        RestartEngine();
+        KVBootstrapper::ExecuteKVManager();
+        SceneManager::LoadScene("Game");
+        while (KVBehaviour::DATAMANAGER->GetLevel() < level) KVBehaviour::DATAMANAGER->NextLevel();
+        Frame();
+        return KVBehaviour::GAME->map.get();
+    }
     Game::States PlayUntilOver(float seconds) {
         Game* game = KVBehaviour::GAME.get();
         game->SetState(Game::States::Playing);
@@ -61,6 +73,8 @@ TEST_F(SampleLevelTest, CharacterRunsOnItsOwnToTheFinishLine) {
     EXPECT_EQ(PlayUntilOver(20.0f), Game::States::Win);
     EXPECT_TRUE(c->isAlive());
     EXPECT_FLOAT_EQ(c->runSpeed, 0.0f) << "stopped by the finish line";
+    Frames(60);
+    EXPECT_FLOAT_EQ(c->runSpeed, 0.0f) << "the cheer before the line does not start it again";
 }
 
 TEST_F(SampleLevelTest, FallingIntoTheGapLosesTheLevel) {
@@ -71,20 +85,37 @@ TEST_F(SampleLevelTest, FallingIntoTheGapLosesTheLevel) {
     EXPECT_GT(c->transform()->position().z, 60.0f);
 }
 
+// The fourth level's first gap holds a pool: a runner that does not jump falls in and dies in the water,
+// before it reaches the pit or the next roof.
+TEST_F(SampleLevelTest, MissingTheJumpOverAPoolDiesInTheWater) {
+    const Map* map = LoadLevel(4);
+    const auto pools = map->GetComponentsInChildren<Water>();
+    ASSERT_FALSE(pools.empty());
+    const Bounds pool = pools[0]->GetComponent<Collider>()->bounds();
+    Character* c = SpawnAtStart();
+    EXPECT_EQ(PlayUntilOver(20.0f), Game::States::Lose);
+    EXPECT_FALSE(c->isAlive());
+    const glm::vec3 at = c->transform()->position();
+    EXPECT_GT(at.z, pool.min().z);
+    EXPECT_LT(at.z, pool.max().z - 1.0f) << "it did not run on across the water";
+    EXPECT_GT(at.y, pool.min().y) << "killed in the water, above the pit";
+}
+
 // A runner that fell short of a roof meets its bare wall face: nothing holds it there, it slides down
-// into the pit below the course and the level is lost. Every roof face that a runner can reach, one case
-// per sample map (by level).
+// into the pit below the course, or dies in the pool of water before the face, and the level is lost.
+// Every roof face that a runner can reach, one case per sample map (by level).
 class SampleLevelRoofFaceTest : public SampleLevelTest, public ::testing::WithParamInterface<int> {
 protected:
-    // A fresh game on the case's level (the saved level picks the map).
-    Map* Load() {
-        RestartEngine();
-        KVBootstrapper::ExecuteKVManager();
-        SceneManager::LoadScene("Game");
-        while (KVBehaviour::DATAMANAGER->GetLevel() < GetParam()) KVBehaviour::DATAMANAGER->NextLevel();
-        Frame();
-        return KVBehaviour::GAME->map.get();
+    static bool InPool(const Map* map, const glm::vec3& point) {
+        for (const Water* water : map->GetComponentsInChildren<Water>()) {
+            const Bounds b = water->GetComponent<Collider>()->bounds();
+            if (glm::all(glm::greaterThanEqual(point, b.min())) &&
+                glm::all(glm::lessThanEqual(point, b.max())))
+                return true;
+        }
+        return false;
     }
+    Map* Load() { return LoadLevel(GetParam()); }
 };
 
 TEST_P(SampleLevelRoofFaceTest, ARunnerAgainstARoofFaceSlidesDownAndLoses) {
@@ -105,17 +136,24 @@ TEST_P(SampleLevelRoofFaceTest, ARunnerAgainstARoofFaceSlidesDownAndLoses) {
         const float face = centre.z - size.z / 2.0f, top = centre.y + size.y / 2.0f;
         SCOPED_TRACE(map->gameObject()->name() + "/" + roof->gameObject()->name());
         Character* c = SpawnAtStart();
-        c->transform()->SetPosition({0.0f, top - 2.0f, face - 0.55f});
+        const glm::vec3 start{0.0f, top - 2.0f, face - 0.55f};
+        c->transform()->SetPosition(start);
+        const bool overWater = InPool(map, start);
         Game* game = KVBehaviour::GAME.get();
         game->SetState(Game::States::Playing);
         float highest = c->transform()->position().y;
-        for (int f = 0; f < 250 && game->state() == Game::States::Playing; ++f) {
+        int frames = 0;
+        for (; frames < 250 && game->state() == Game::States::Playing; ++frames) {
             Frame();
             highest = std::max(highest, c->transform()->position().y);
         }
         EXPECT_EQ(game->state(), Game::States::Lose);
         EXPECT_FALSE(c->isAlive());
-        EXPECT_LT(c->transform()->position().y, top - 5.0f) << "it slid down the face into the pit";
+        if (overWater) {
+            EXPECT_LT(frames, 5) << "the water killed it";
+        } else {
+            EXPECT_LT(c->transform()->position().y, top - 5.0f) << "it slid down the face into the pit";
+        }
         EXPECT_LT(highest, top - 1.9f) << "nothing held it up or lifted it";
     }
 }

@@ -9,9 +9,14 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/fx/Material.h"
+#include "engine/fx/Renderer.h"
+#include "engine/physics/Bounds.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/Physics.h"
+#include "game/character/EventAnim.h"
+#include "game/character/Roof.h"
 #include "game/enemies/Bomb.h"
 #include "game/enemies/Samurai.h"
 #include "game/flow/FinishLine.h"
@@ -19,7 +24,12 @@
 #include "game/hazards/Box.h"
 #include "game/hazards/DamagingParticle.h"
 #include "game/hazards/TNT.h"
+#include "game/hazards/Water.h"
 #include "game/maps/Map.h"
+#include "game/mounts/Cannon.h"
+#include "game/mounts/Dog.h"
+#include "game/mounts/Horse.h"
+#include "game/mounts/HorseAI.h"
 #include "game/obstacles/AutoRoll.h"
 #include "game/obstacles/AutoRotate.h"
 #include "game/obstacles/MovingObject.h"
@@ -36,13 +46,20 @@ namespace {
 
 using SampleMapsTest = kvtest::EngineTest;
 
+// Whether something a runner stands on lies below (x, z): trigger zones, a pool of water among them, are
+// no ground.
+bool GroundAt(float x, float z) {
+    return Physics::Raycast(glm::vec3(x, 30.0f, z), glm::vec3(0.0f, -1.0f, 0.0f), 60.0f,
+                            Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore);
+}
+
 // Whether the course has ground under x = 0 at every half metre from its first checkpoint to its finish.
 int GapsAlongTheCourse(Map* map) {
     const float from = map->_checkpointContainer->GetChild(0)->position().z;
     const float to = map->GetComponentInChildren<FinishLine>()->transform()->position().z;
     int gaps = 0;
     for (float z = from; z <= to; z += 0.5f)
-        if (!Physics::Raycast(glm::vec3(0.0f, 30.0f, z), glm::vec3(0.0f, -1.0f, 0.0f), 60.0f)) ++gaps;
+        if (!GroundAt(0.0f, z)) ++gaps;
     return gaps;
 }
 
@@ -100,7 +117,7 @@ float LongestGap(Map* map) {
     float longest = 0.0f, start = from;
     bool inGap = false;
     for (float z = from; z <= to; z += 0.5f) {
-        const bool ground = Physics::Raycast(glm::vec3(0.0f, 30.0f, z), glm::vec3(0.0f, -1.0f, 0.0f), 60.0f);
+        const bool ground = GroundAt(0.0f, z);
         if (!ground && !inGap) start = z;
         if (ground && inGap) longest = std::max(longest, z - start);
         inGap = !ground;
@@ -136,6 +153,10 @@ bool Holds(const Map* map, const std::function<bool(const T&)>& is = [](const T&
     return false;
 }
 
+bool HoldsEventAnim(const Map* map, const char* animName) {
+    return Holds<EventAnim>(map, [&](const EventAnim& e) { return e.animName == animName; });
+}
+
 struct PieceKind {
     const char* name;
     bool (*placedIn)(const Map*);
@@ -163,6 +184,15 @@ const PieceKind kPieceKinds[] = {
      }},
     {"Sumo", [](const Map* m) { return Holds<Samurai>(m, [](auto& s) { return s.sumo; }); }},
     {"Kamikaze", [](const Map* m) { return Holds<Bomb>(m); }},
+    {"Water", [](const Map* m) { return Holds<Water>(m); }},
+    {"Horse", [](const Map* m) { return Holds<Horse>(m); }},
+    {"MountedSamurai", [](const Map* m) { return Holds<HorseAI>(m); }},
+    {"Dog", [](const Map* m) { return Holds<Dog>(m); }},
+    {"Cannon", [](const Map* m) { return Holds<Cannon>(m); }},
+    {"EventAnimSlide", [](const Map* m) { return HoldsEventAnim(m, "Slide"); }},
+    {"EventAnimRoll", [](const Map* m) { return HoldsEventAnim(m, "Roll"); }},
+    {"EventAnimWin", [](const Map* m) { return HoldsEventAnim(m, "Win"); }},
+    {"WallRunRoof", [](const Map* m) { return Holds<Roof>(m); }},
 };
 
 TEST_F(SampleMapsTest, EveryPieceKindIsPlacedInSomeMap) {
@@ -170,6 +200,54 @@ TEST_F(SampleMapsTest, EveryPieceKindIsPlacedInSomeMap) {
     for (const PieceKind& kind : kPieceKinds) {
         const bool placed = std::any_of(maps.begin(), maps.end(), [&](const Map* m) { return kind.placedIn(m); });
         EXPECT_TRUE(placed) << kind.name;
+    }
+}
+
+constexpr glm::vec3 kDown{0.0f, -1.0f, 0.0f};
+
+// A pool of water fills a gap: from the roof before it to the roof after it and across the roofs' width,
+// its surface below their top, so what misses the jump falls in.
+TEST_F(SampleMapsTest, EveryPoolFillsAGap) {
+    int pools = 0;
+    for (Map* original : Resources::LoadAll<Map>("Maps")) {
+        SCOPED_TRACE(original->gameObject()->name());
+        Map* map = PlaceAlone(original);
+        Frame();
+        for (const Water* water : map->GetComponentsInChildren<Water>()) {
+            ++pools;
+            const Collider* zone = water->GetComponent<Collider>();
+            ASSERT_NE(zone, nullptr);
+            EXPECT_TRUE(zone->isTrigger());
+            const Bounds b = zone->bounds();
+            const float z = b.center.z;
+            SCOPED_TRACE(z);
+            EXPECT_FALSE(GroundAt(0.0f, z)) << "in a gap";
+            EXPECT_TRUE(GroundAt(0.0f, b.min().z - 0.5f)) << "from the roof before";
+            EXPECT_TRUE(GroundAt(0.0f, b.max().z + 0.5f)) << "to the roof after";
+            EXPECT_FALSE(Physics::Raycast(glm::vec3(0.0f, b.max().y + 1.0f, z), kDown, 2.0f))
+                << "out of the runner's ground checks, which see triggers: nothing holds it up on the water";
+            RaycastHit roof;
+            ASSERT_TRUE(Physics::Raycast(glm::vec3(0.0f, 30.0f, b.max().z + 0.5f), kDown, roof, 60.0f,
+                                         Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore));
+            EXPECT_LT(b.max().y, roof.point.y);
+            EXPECT_GT(b.max().y, roof.point.y - 1.0f) << "just below the roof";
+            EXPECT_LE(b.min().x, roof.collider->bounds().min().x);
+            EXPECT_GE(b.max().x, roof.collider->bounds().max().x);
+        }
+        Object::DestroyImmediate(map->gameObject());
+    }
+    EXPECT_GE(pools, 2);
+}
+
+// Every part of a map that is drawn has a colour of its own: none is left white.
+TEST_F(SampleMapsTest, EveryDrawnPartHasAColour) {
+    for (Map* map : Resources::LoadAll<Map>("Maps")) {
+        for (const MeshRenderer* renderer : map->gameObject()->GetComponentsInChildren<MeshRenderer>(true)) {
+            SCOPED_TRACE(map->gameObject()->name() + "/" + renderer->gameObject()->name());
+            const Material* material = renderer->sharedMaterial();
+            ASSERT_NE(material, nullptr);
+            EXPECT_NE(material->color(), Colors::white);
+        }
     }
 }
 
@@ -191,7 +269,7 @@ TEST_F(SampleMapsTest, TheFirstMapHoldsTheJumpHint) {
     EXPECT_GE(zone->bounds().max().x, 3.0f);
     int gapsBefore = 0;
     for (float z = 0.0f; z <= at.z; z += 0.5f)
-        gapsBefore += !Physics::Raycast(glm::vec3(0.0f, 30.0f, z), glm::vec3(0.0f, -1.0f, 0.0f), 60.0f);
+        gapsBefore += !GroundAt(0.0f, z);
     EXPECT_EQ(gapsBefore, 0) << "on the first roof, before the gap it teaches";
     EXPECT_GT(GapsAlongTheCourse(map), 0);
 }
