@@ -804,7 +804,8 @@ void PhysicsImpl::Sync() {
             // A collider on the body's own object keeps its place in the body as the object moves.
             if (ct != bt) childMoved = true;
         }
-        if (!b->rebuild && childMoved) UpdateChildTransforms(b);
+        // A rescaled collider's centre moves with the scale, on the body's own object too.
+        if (!b->rebuild && (childMoved || rescaled)) UpdateChildTransforms(b);
         if (!b->rebuild && rescaled) RefreshRescaledBody(b);
         if (b->rebuild) {
             RebuildBody(b);

@@ -244,6 +244,19 @@ TEST_F(PhysicsBodyTest, ShrinkingBoxKeepsItsBodyAndTakesItsNewSize) {
     EXPECT_FALSE(Physics::Raycast({-5, 0.6f, 0}, {1, 0, 0}, 10.0f)) << "above the shrunk box";
 }
 
+// A box off its body's centre, rescaled in place: its centre moves with the scale. The body stands on its
+// box's bottom face, level with its transform, at either size.
+TEST_F(PhysicsBodyTest, RescaledBoxOffItsCentreMovesWithTheScale) {
+    MakeBox("ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* go = MakeBox("offset", {0, 0.2f, 0}, {1, 1, 1}, BodyKind::Dynamic);
+    go->GetComponent<BoxCollider>()->SetCenter({0, 0.5f, 0});
+    Frames(60);
+    ASSERT_NEAR(go->transform()->position().y, 0.0f, 0.05f);
+    go->transform()->SetLocalScale(glm::vec3(0.5f));
+    Frames(60);
+    EXPECT_NEAR(go->transform()->position().y, 0.0f, 0.05f);
+}
+
 TEST_F(PhysicsBodyTest, StaticCollidersAreListedWithTheirWorldGeometry) {
     MakeBox("roof", {0, 10, 0}, {4, 1, 6});
     MakeBox("zone", {0, 0, 0}, {1, 1, 1}, BodyKind::None, true);
