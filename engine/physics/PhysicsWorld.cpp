@@ -47,6 +47,14 @@ float MaxComponent(const glm::vec3& v) {
     return std::max(v.x, std::max(v.y, v.z));
 }
 
+// A body without solids (an empty shape) still needs an inertia, as a small sphere of its mass.
+btVector3 LocalInertia(BodyProxy* b, btCollisionShape* used, float mass) {
+    if (used == &b->empty) return btVector3(1, 1, 1) * (0.4f * mass);
+    btVector3 inertia(0, 0, 0);
+    used->calculateLocalInertia(mass, inertia);
+    return inertia;
+}
+
 float InnerRadius(const btCollisionShape* shape) {
     switch (shape->getShapeType()) {
         case SPHERE_SHAPE_PROXYTYPE:
@@ -375,13 +383,7 @@ void PhysicsImpl::RefreshRescaledBody(BodyProxy* b) {
     if (b->kinematic) return;
     btCollisionShape* used = body->getCollisionShape();
     const float mass = std::max(b->rb->_mass, 1e-6f);
-    btVector3 inertia(0, 0, 0);
-    if (used == &b->empty) {
-        inertia = btVector3(1, 1, 1) * (0.4f * mass);
-    } else {
-        used->calculateLocalInertia(mass, inertia);
-    }
-    body->setMassProps(mass, inertia);
+    body->setMassProps(mass, LocalInertia(b, used, mass));
     body->updateInertiaTensor();
     if (used->isConvex()) {
         const float r = InnerRadius(used);
@@ -595,15 +597,7 @@ void PhysicsImpl::RebuildBody(BodyProxy* b) {
 
     body->setCollisionShape(used);
     float mass = b->kinematic ? 0.0f : std::max(rb->_mass, 1e-6f);
-    btVector3 inertia(0, 0, 0);
-    if (!b->kinematic) {
-        if (used == &b->empty) {
-            inertia = btVector3(1, 1, 1) * (0.4f * mass);
-        } else {
-            used->calculateLocalInertia(mass, inertia);
-        }
-    }
-    body->setMassProps(mass, inertia);
+    body->setMassProps(mass, b->kinematic ? btVector3(0, 0, 0) : LocalInertia(b, used, mass));
     body->updateInertiaTensor();
     int flags = body->getCollisionFlags() &
                 ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
