@@ -99,7 +99,6 @@ public:
     // as the engine leaves them: Bullet computes those of awake objects itself.
     void Sync(PhysicsImpl& impl) {
         _world.setGravity(impl.world->getGravity());
-        _layerMasks = impl.layerMasks;
         ++_generation;
         _movedStatic.clear();
         const btCollisionObjectArray& objects = impl.world->getCollisionObjectArray();
@@ -148,13 +147,14 @@ public:
     int manifolds() { return _dispatcher.getNumManifolds(); }
 
 private:
-    // What decides whether two objects pair, as the engine's filter reads it.
-    struct PairInfo {
-        const void* body = nullptr;  // objects of one body never pair
-        uint32_t bits = 0;
-        uint32_t mask = 0;
-        bool trigger = false;
-        bool dynamic = false;
+    // What decides whether two objects pair: the fields the engine's filter reads, copied from its object.
+    struct PairInfo : SimObject {
+        PairInfo() : SimObject(Kind::Collider) {}
+        explicit PairInfo(const SimObject& engineObject) : SimObject(engineObject) {}
+        bool operator==(const PairInfo& o) const {
+            return pairBody == o.pairBody && pairBits == o.pairBits && pairMask == o.pairMask &&
+                   pairTrigger == o.pairTrigger && pairDynamic == o.pairDynamic;
+        }
     };
     // What makes a mirror out of date: a rebuilt body keeps its Bullet object but changes these.
     struct Signature {
@@ -163,9 +163,7 @@ private:
         float inverseMass = 0.0f;
         PairInfo pair;
         bool operator==(const Signature& o) const {
-            return shape == o.shape && flags == o.flags && inverseMass == o.inverseMass &&
-                   pair.body == o.pair.body && pair.bits == o.pair.bits && pair.mask == o.pair.mask &&
-                   pair.trigger == o.pair.trigger && pair.dynamic == o.pair.dynamic;
+            return shape == o.shape && flags == o.flags && inverseMass == o.inverseMass && pair == o.pair;
         }
     };
     struct Mirror {
@@ -187,16 +185,12 @@ private:
         s.shape = source->getCollisionShape();
         s.flags = source->getCollisionFlags();
         if (const btRigidBody* body = btRigidBody::upcast(source)) s.inverseMass = body->getInvMass();
-        const SimObject* sim = SimOf(source);
-        if (!sim) {
-            s.pair = {source, 0xFFFFFFFFu, 0xFFFFFFFFu, false, !source->isStaticOrKinematicObject()};
-        } else if (sim->kind == SimObject::Kind::Body) {
-            const auto* b = static_cast<const BodyProxy*>(sim);
-            s.pair = {b, b->layerBits, b->collideMask, false, !b->kinematic};
+        if (const SimObject* sim = SimOf(source)) {
+            s.pair = PairInfo(*sim);
         } else {
-            const auto* c = static_cast<const ColliderProxy*>(sim);
-            const uint32_t mask = _layerMasks[static_cast<size_t>(c->layer)];
-            s.pair = {c->owner, 1u << c->layer, mask, c->trigger, false};
+            s.pair.pairBody = source;
+            s.pair.pairBits = s.pair.pairMask = 0xFFFFFFFFu;
+            s.pair.pairDynamic = !source->isStaticOrKinematicObject();
         }
         return s;
     }
@@ -306,18 +300,12 @@ private:
         }
     }
 
-    // The engine's pair rule as a plain table lookup: the layer matrix, no pair within one body, a
-    // trigger needs a body on one side, a collision a dynamic body.
+    // The engine's own pair rule, on the copies of what its objects stored.
     class PairFilter final : public btOverlapFilterCallback {
     public:
         explicit PairFilter(BareBullet& owner) : _owner(owner) {}
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-            const PairInfo& a = _owner.InfoOf(p0);
-            const PairInfo& b = _owner.InfoOf(p1);
-            if (a.body && a.body == b.body) return false;
-            if ((a.bits & b.mask) == 0) return false;
-            if (a.trigger || b.trigger) return a.body != nullptr || b.body != nullptr;
-            return a.dynamic || b.dynamic;
+            return PairAllowed(_owner.InfoOf(p0), _owner.InfoOf(p1));
         }
 
     private:
@@ -334,7 +322,6 @@ private:
     btSequentialImpulseConstraintSolver _solver;
     btDiscreteDynamicsWorld _world;
     PairFilter _filter;
-    std::array<uint32_t, 32> _layerMasks{};
     std::unordered_map<const btCollisionObject*, Mirror> _mirrors;
     std::unordered_map<const btTypedConstraint*, Hinge> _hinges;
     std::vector<PairInfo> _info;
