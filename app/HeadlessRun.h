@@ -24,8 +24,8 @@ struct HeadlessOptions {
     /// The chance, per level, that the autopilot makes one deliberate mistake (0..1), from `seed`.
     float mistakes = 0.0f;
     unsigned seed = 1;
-    /// Called right before every frame, and after every frame before the autopilot's turn (benchmarks
-    /// and tests measure the run through them).
+    /// Benchmarks and tests measure the run through these: one is called right before every frame, the
+    /// other after every frame, before the autopilot's turn.
     std::function<void()> beforeFrame;
     std::function<void()> afterFrame;
 };

@@ -101,13 +101,11 @@ bool NavMeshData::Matches(uint64_t checksum, std::string* reason) const {
 }
 
 const NavMeshData* NavMeshData::Find(uint64_t checksum, std::string* reason) const {
-    if (!Matches(checksum, reason)) {
-        if (version != kVersion) return nullptr;
-        for (const auto& form : otherForms)
-            if (form->sourceChecksum == checksum) return form.get();
-        return nullptr;
-    }
-    return this;
+    if (Matches(checksum, reason)) return this;
+    if (version != kVersion) return nullptr;
+    for (const auto& form : otherForms)
+        if (form->sourceChecksum == checksum) return form.get();
+    return nullptr;
 }
 
 namespace {
