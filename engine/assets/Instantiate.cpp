@@ -1,14 +1,18 @@
 #include "engine/assets/Instantiate.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <typeinfo>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
+#include "engine/core/CopyPool.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Scratch.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace engine {
@@ -16,22 +20,27 @@ namespace engine {
 namespace {
 
 // The fields of a component are copied through a tape: the source's visit records every value in
-// declared order, the copy's visit of the same class plays them back in the same order.
-using TapeValue = std::variant<bool, int, float, std::string, glm::vec2, glm::vec3, glm::vec4, glm::quat,
-                               AnimationCurve, Object*, size_t>;
+// declared order, the copy's visit of the same class plays them back in the same order. Texts and curves
+// are recorded by address (the source does not change during the copy), so that playing them back into a
+// reused copy fills the storage it already has.
+using TapeValue = std::variant<bool, int, float, const std::string*, glm::vec2, glm::vec3, glm::vec4, glm::quat,
+                               const AnimationCurve*, Object*, size_t>;
+using Tape = std::vector<TapeValue>;
+// Originals and their copies, sorted by original once the hierarchy is copied.
+using Remap = std::vector<std::pair<const Object*, Object*>>;
 
 class FieldRecorder final : public FieldVisitor {
 public:
-    explicit FieldRecorder(std::vector<TapeValue>& tape) : _tape(tape) {}
+    explicit FieldRecorder(Tape& tape) : _tape(tape) {}
     void Field(std::string_view, bool& v) override { _tape.emplace_back(v); }
     void Field(std::string_view, int& v) override { _tape.emplace_back(v); }
     void Field(std::string_view, float& v) override { _tape.emplace_back(v); }
-    void Field(std::string_view, std::string& v) override { _tape.emplace_back(v); }
+    void Field(std::string_view, std::string& v) override { _tape.emplace_back(&v); }
     void Field(std::string_view, glm::vec2& v) override { _tape.emplace_back(v); }
     void Field(std::string_view, glm::vec3& v) override { _tape.emplace_back(v); }
     void Field(std::string_view, glm::vec4& v) override { _tape.emplace_back(v); }
     void Field(std::string_view, glm::quat& v) override { _tape.emplace_back(v); }
-    void Field(std::string_view, AnimationCurve& v) override { _tape.emplace_back(v); }
+    void Field(std::string_view, AnimationCurve& v) override { _tape.emplace_back(&v); }
     void Field(std::string_view, RefField& v) override { _tape.emplace_back(v.Get()); }
     void Field(std::string_view, ListField& v) override {
         _tape.emplace_back(v.Size());
@@ -40,26 +49,26 @@ public:
     void Field(std::string_view, StructField& v) override { v.VisitFields(*this); }
 
 private:
-    std::vector<TapeValue>& _tape;
+    Tape& _tape;
 };
 
 class FieldPlayer final : public FieldVisitor {
 public:
-    FieldPlayer(const std::vector<TapeValue>& tape, const std::unordered_map<const Object*, Object*>& remap)
-        : _tape(tape), _remap(remap) {}
+    FieldPlayer(const Tape& tape, const Remap& remap) : _tape(tape), _remap(remap) {}
     void Field(std::string_view, bool& v) override { v = Next<bool>(); }
     void Field(std::string_view, int& v) override { v = Next<int>(); }
     void Field(std::string_view, float& v) override { v = Next<float>(); }
-    void Field(std::string_view, std::string& v) override { v = Next<std::string>(); }
+    void Field(std::string_view, std::string& v) override { v = *Next<const std::string*>(); }
     void Field(std::string_view, glm::vec2& v) override { v = Next<glm::vec2>(); }
     void Field(std::string_view, glm::vec3& v) override { v = Next<glm::vec3>(); }
     void Field(std::string_view, glm::vec4& v) override { v = Next<glm::vec4>(); }
     void Field(std::string_view, glm::quat& v) override { v = Next<glm::quat>(); }
-    void Field(std::string_view, AnimationCurve& v) override { v = Next<AnimationCurve>(); }
+    void Field(std::string_view, AnimationCurve& v) override { v = *Next<const AnimationCurve*>(); }
     void Field(std::string_view, RefField& v) override {
         Object* target = Next<Object*>();
-        auto it = _remap.find(target);
-        v.Set(it != _remap.end() ? it->second : target);
+        auto it = std::lower_bound(_remap.begin(), _remap.end(), target,
+                                   [](const auto& entry, const Object* key) { return std::less<const Object*>{}(entry.first, key); });
+        v.Set(it != _remap.end() && it->first == target ? it->second : target);
     }
     void Field(std::string_view, ListField& v) override {
         size_t n = Next<size_t>();
@@ -73,14 +82,19 @@ private:
     const T& Next() {
         return std::get<T>(_tape[_next++]);
     }
-    const std::vector<TapeValue>& _tape;
-    const std::unordered_map<const Object*, Object*>& _remap;
+    const Tape& _tape;
+    const Remap& _remap;
     size_t _next = 0;
 };
 
+// Lists kept between copies (a copy's wake-up may copy again, so each level of nesting has its own).
+ScratchLists<std::pair<const Object*, Object*>> g_remaps;
+ScratchLists<std::pair<Component*, Component*>> g_componentPairs;
+ScratchLists<TapeValue> g_tapes;
+
 struct CopyJob {
-    std::unordered_map<const Object*, Object*> remap;
-    std::vector<std::pair<Component*, Component*>> components;  // original, copy
+    std::vector<std::pair<const Object*, Object*>>& remap;
+    std::vector<std::pair<Component*, Component*>>& components;  // original, copy
     // The copy of this original, followed through the wake-up (which may destroy it).
     const Object* follow = nullptr;
     Ref<Object> followed;
@@ -97,8 +111,8 @@ GameObject* CopyTree(GameObject* original, Transform* parentCopy, CopyJob& job) 
     t->SetLocalScale(ot->localScale());
     if (parentCopy) t->SetParent(parentCopy, false);
     if (!original->activeSelf()) go->SetActive(false);
-    job.remap[original] = go;
-    job.remap[ot] = t;
+    job.remap.emplace_back(original, go);
+    job.remap.emplace_back(ot, t);
     for (const auto& c : original->components()) {
         if (c.get() == ot || !IsAlive(c.get())) continue;
         const TypeInfo* info = TypeRegistry::Get().Find(typeid(*c));
@@ -109,11 +123,27 @@ GameObject* CopyTree(GameObject* original, Transform* parentCopy, CopyJob& job) 
         }
         Component* copy = info->addTo(*go);
         copy->SetEnabled(c->enabled());
-        job.remap[c.get()] = copy;
+        job.remap.emplace_back(c.get(), copy);
         job.components.emplace_back(c.get(), copy);
     }
     for (Transform* child : ot->children()) CopyTree(child->gameObject(), t, job);
     return go;
+}
+
+// A kept copy, shaped as `original` (the pool checked it), made live again object by object.
+void ReviveTree(GameObject* original, GameObject* go, CopyJob& job) {
+    go->ReviveAsCopyOf(*original);
+    job.remap.emplace_back(original, go);
+    size_t next = 0;
+    for (const auto& c : original->components()) {
+        if (c.get() != original->transform() && !IsAlive(c.get())) continue;
+        Component* copy = go->components()[next++].get();
+        job.remap.emplace_back(c.get(), copy);
+        if (c.get() != original->transform()) job.components.emplace_back(c.get(), copy);
+    }
+    const auto& children = original->transform()->children();
+    for (size_t i = 0; i < children.size(); ++i)
+        ReviveTree(children[i]->gameObject(), go->transform()->GetChild(static_cast<int>(i))->gameObject(), job);
 }
 
 enum Variant { kPlain = 0, kParent = 1, kPose = 2 };
@@ -124,16 +154,25 @@ GameObject* Copy(GameObject* original, Variant variant, Transform* parent, bool 
         Log::Error("The Object you want to instantiate is null.");
         return nullptr;
     }
-    GameObject* root = CopyTree(original, nullptr, job);
-    std::vector<TapeValue> tape;
+    GameObject* root = Engine::Current().copyPool().Take(original);
+    if (root) {
+        ReviveTree(original, root, job);
+    } else {
+        root = CopyTree(original, nullptr, job);
+    }
+    std::sort(job.remap.begin(), job.remap.end(),
+              [](const auto& a, const auto& b) { return std::less<const Object*>{}(a.first, b.first); });
+    auto tape = g_tapes.Take();
     for (auto& [from, to] : job.components) {
-        tape.clear();
-        FieldRecorder recorder(tape);
+        tape->clear();
+        FieldRecorder recorder(*tape);
         from->Fields(recorder);
-        FieldPlayer player(tape, job.remap);
+        FieldPlayer player(*tape, job.remap);
         to->Fields(player);
     }
-    root->SetName(original->name() + "(Clone)");
+    root->SetName(original->name());
+    root->AppendToName("(Clone)");
+    root->SetCopiedFrom(original);
 
     // The pose is set before the copy joins the scene, so that its wake-up sees it.
     Transform* t = root->transform();
@@ -149,32 +188,44 @@ GameObject* Copy(GameObject* original, Variant variant, Transform* parent, bool 
         if (parent) t->SetLocalScale(ot->lossyScale());
     }
     Ref<GameObject> copy(root);
-    if (job.follow) job.followed = job.remap[job.follow];
+    if (job.follow) {
+        auto it = std::lower_bound(job.remap.begin(), job.remap.end(), job.follow,
+                                   [](const auto& entry, const Object* key) { return std::less<const Object*>{}(entry.first, key); });
+        if (it != job.remap.end() && it->first == job.follow) job.followed = it->second;
+    }
     root->AttachToScene(SceneManager::GetActiveScene(), parent, worldSpace);
     return copy.get();
+}
+
+GameObject* CopyWith(GameObject* original, Variant variant, Transform* parent, bool worldSpace,
+                     const glm::vec3* position, const glm::quat* rotation, const Object* follow,
+                     Ref<Object>* followed) {
+    auto remap = g_remaps.Take();
+    auto components = g_componentPairs.Take();
+    CopyJob job{*remap, *components, nullptr, {}};
+    job.follow = follow;
+    GameObject* root = Copy(original, variant, parent, worldSpace, position, rotation, job);
+    if (followed) *followed = job.followed;
+    return root;
 }
 
 }  // namespace
 
 GameObject* Instantiate(GameObject* original) {
-    CopyJob job;
-    return Copy(original, kPlain, nullptr, false, nullptr, nullptr, job);
+    return CopyWith(original, kPlain, nullptr, false, nullptr, nullptr, nullptr, nullptr);
 }
 
 GameObject* Instantiate(GameObject* original, Transform* parent, bool instantiateInWorldSpace) {
-    CopyJob job;
-    return Copy(original, kParent, parent, instantiateInWorldSpace, nullptr, nullptr, job);
+    return CopyWith(original, kParent, parent, instantiateInWorldSpace, nullptr, nullptr, nullptr, nullptr);
 }
 
 GameObject* Instantiate(GameObject* original, const glm::vec3& position, const glm::quat& rotation) {
-    CopyJob job;
-    return Copy(original, kPose, nullptr, false, &position, &rotation, job);
+    return CopyWith(original, kPose, nullptr, false, &position, &rotation, nullptr, nullptr);
 }
 
 GameObject* Instantiate(GameObject* original, const glm::vec3& position, const glm::quat& rotation,
                         Transform* parent) {
-    CopyJob job;
-    return Copy(original, kPose, parent, false, &position, &rotation, job);
+    return CopyWith(original, kPose, parent, false, &position, &rotation, nullptr, nullptr);
 }
 
 namespace detail {
@@ -185,10 +236,10 @@ Component* InstantiateComponent(Component* original, int variant, Transform* par
         Log::Error("The Object you want to instantiate is null.");
         return nullptr;
     }
-    CopyJob job;
-    job.follow = original;
-    Copy(original->gameObject(), static_cast<Variant>(variant), parent, worldSpace, position, rotation, job);
-    return static_cast<Component*>(job.followed.get());
+    Ref<Object> followed;
+    CopyWith(original->gameObject(), static_cast<Variant>(variant), parent, worldSpace, position, rotation, original,
+             &followed);
+    return static_cast<Component*>(followed.get());
 }
 
 }  // namespace detail

@@ -84,6 +84,13 @@ public:
     /// True for components that take part in the per-frame hooks.
     virtual bool ReceivesFrameHooks() const { return true; }
 
+    /// Puts what the class keeps at run time back as a new instance has it, once the component has been
+    /// destroyed, so that the engine can make its object again as a copy of the same template instead of
+    /// a new one (its editor-set fields are copied again then). A class takes part by declaring its own
+    /// override, which resets its members and calls its base class's first; copies holding a component
+    /// of a class that does not declare one are never reused. False when the state can't be reset now.
+    virtual bool ResetForReuse() { return true; }
+
 protected:
     void DestroyNow() override;
 

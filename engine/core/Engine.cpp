@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cassert>
 
+#include "engine/core/CopyPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -33,6 +34,7 @@ Engine::Engine(EngineSettings settings) : _settings(std::move(settings)) {
     _time.fixedDeltaTime = _settings.fixedDeltaTime;
     _routines = std::make_unique<RoutineScheduler>(*this);
     _invokes = std::make_unique<InvokeScheduler>(*this);
+    _copyPool = std::make_unique<CopyPool>();
     _activeScene = &CreateScene("Untitled");
 }
 
@@ -40,6 +42,9 @@ Engine::~Engine() {
     DestroyAll();
     _routines.reset();
     _invokes.reset();
+    _parking.clear();
+    _parkingRuns.clear();
+    _copyPool->Clear();
     _graveyard.clear();
     // Modules go last, newest first: they may hold on to what older ones gave them.
     while (!_modules.empty()) {
@@ -130,7 +135,7 @@ void Engine::Frame(float dt) {
         DoLoadScene(_pendingSceneLoad);
         ProcessDestroys();
     }
-    _graveyard.clear();
+    SettleDestroyed();
     _inFrame = false;
 }
 
@@ -270,13 +275,67 @@ void Engine::RegisterGameObject(GameObject* go) {
 }
 
 void Engine::ReleaseGameObject(GameObject* go) {
-    if (go->_engineIndex < 0) return;
+    if (std::unique_ptr<GameObject> owned = TakeObjectSlot(go)) _graveyard.push_back(std::move(owned));
+}
+
+std::unique_ptr<GameObject> Engine::TakeObjectSlot(GameObject* go) {
+    if (go->_engineIndex < 0) return nullptr;
     auto& slot = _objects[static_cast<size_t>(go->_engineIndex)];
     go->_engineIndex = -1;
-    _graveyard.push_back(std::move(slot));
+    std::unique_ptr<GameObject> owned = std::move(slot);
     _objectHoles = true;
     // The slot stays empty until the end of the frame, so that indexes stay valid during searches.
     if (!_inFrame && !_tearingDown) CompactObjects();
+    return owned;
+}
+
+void Engine::ReleaseHierarchy(std::span<GameObject* const> preorder) {
+    for (size_t i = 0; i < preorder.size();) {
+        GameObject* go = preorder[i];
+        if (!go->_copiedFrom || _tearingDown) {
+            ReleaseGameObject(go);
+            ++i;
+            continue;
+        }
+        // A copy's hierarchy follows it in pre-order; copies inside it go with it.
+        size_t size = 0;
+        go->VisitHierarchy(true, [&size](const GameObject&) { return ++size, true; });
+        const size_t start = _parking.size();
+        for (size_t k = i; k < i + size && k < preorder.size(); ++k)
+            if (std::unique_ptr<GameObject> owned = TakeObjectSlot(preorder[k])) _parking.push_back(std::move(owned));
+        _parkingRuns.emplace_back(start, _parking.size() - start);
+        i += size;
+    }
+}
+
+void Engine::KeepOrBury(std::span<std::unique_ptr<GameObject>> copy) {
+    // A copy destroyed with the object it was placed under leaves that one, deleted here.
+    Transform* t = copy.front()->transform();
+    if (Transform* parent = t->parent()) {
+        std::erase(parent->_children, t);
+        t->_parent = nullptr;
+    }
+    if (_copyPool->Keep(copy)) return;
+    _graveyard.push_back(std::move(copy.front()));
+    // The copies placed in it (effects left in a level's map) may still be kept.
+    for (size_t i = 1; i < copy.size();) {
+        if (!copy[i]->_copiedFrom) {
+            _graveyard.push_back(std::move(copy[i++]));
+            continue;
+        }
+        size_t size = 0;
+        copy[i]->VisitHierarchy(true, [&size](const GameObject&) { return ++size, true; });
+        size = std::min(size, copy.size() - i);
+        KeepOrBury(copy.subspan(i, size));
+        i += size;
+    }
+}
+
+void Engine::SettleDestroyed() {
+    for (auto [start, size] : _parkingRuns) KeepOrBury(std::span(_parking.data() + start, size));
+    _parking.clear();
+    _parkingRuns.clear();
+    _graveyard.clear();
 }
 
 void Engine::CompactObjects() {
@@ -350,7 +409,7 @@ void Engine::Quit() {
         if (ref) ref->OnApplicationQuit();
     _quit = true;
     DestroyAll();
-    _graveyard.clear();
+    SettleDestroyed();
 }
 
 void Engine::SetApplicationPaused(bool paused) {

@@ -20,6 +20,7 @@
 namespace engine {
 
 class Component;
+class CopyPool;
 class GameObject;
 class Transform;
 
@@ -129,6 +130,10 @@ public:
     void LeaveWorld(Component* c);
     void Bury(std::unique_ptr<Object> obj);
     void ReleaseGameObject(GameObject* go);
+    /// Releases a destroyed hierarchy (pre-order): copies made by Instantiate in it are offered to the
+    /// copy pool at the end of the frame, the rest is deleted then.
+    void ReleaseHierarchy(std::span<GameObject* const> preorder);
+    CopyPool& copyPool() { return *_copyPool; }
     class RoutineScheduler& routines() { return *_routines; }
     class InvokeScheduler& invokes() { return *_invokes; }
     Scene& activeScene() { return *_activeScene; }
@@ -154,6 +159,10 @@ private:
     void DoLoadScene(const std::string& name);
     void DestroyAll();
     void CompactObjects();
+    std::unique_ptr<GameObject> TakeObjectSlot(GameObject* go);
+    // Hands the destroyed copies to the pool and deletes everything else destroyed.
+    void SettleDestroyed();
+    void KeepOrBury(std::span<std::unique_ptr<GameObject>> copy);
 
     void ApplyProjectSettings();
 
@@ -204,6 +213,9 @@ private:
     std::vector<Ref<Object>> _destroyQueue;
     std::vector<Ref<Object>> _destroyBatch;  // the queue being carried out
     std::vector<std::unique_ptr<Object>> _graveyard;
+    std::vector<std::unique_ptr<GameObject>> _parking;  // destroyed copies, hierarchy by hierarchy
+    std::vector<std::pair<size_t, size_t>> _parkingRuns;  // each hierarchy's start and size
+    std::unique_ptr<CopyPool> _copyPool;
 
     std::unique_ptr<RoutineScheduler> _routines;
     std::unique_ptr<InvokeScheduler> _invokes;

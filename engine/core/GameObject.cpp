@@ -178,8 +178,38 @@ void GameObject::DestroyNow() {
             c->MarkDead();
         }
         go->MarkDead();
-        engine.ReleaseGameObject(go);
     }
+    engine.ReleaseHierarchy(hierarchy);
+}
+
+void GameObject::ReviveAsCopyOf(const GameObject& original) {
+    Revive();
+    _destroyed = false;
+    _activeSelf = original._activeSelf;
+    _activeInHierarchy = false;
+    _scene = nullptr;
+    _copiedFrom.Reset();
+    SetName(original.name());
+    _tag.assign(original._tag);
+    _layer = original._layer;
+    Engine::Current().RegisterGameObject(this);
+    size_t next = 0;
+    for (const auto& from : original._components) {
+        if (from.get() != original._transform && !IsAlive(from.get())) continue;
+        Component* c = _components[next++].get();
+        c->Revive();
+        c->SetName(original.name());
+        c->_enabled = from->_enabled;
+        c->_awoken = c == _transform;
+        c->_started = false;
+        c->_inWorld = false;
+        c->_destroyed = false;
+        c->_frameIndex = -1;
+    }
+    const Transform& ot = *original._transform;
+    _transform->SetLocalPosition(ot.localPosition());
+    _transform->SetLocalRotation(ot.localRotation());
+    _transform->SetLocalScale(ot.localScale());
 }
 
 GameObject* GameObject::Find(std::string_view name) {

@@ -29,7 +29,7 @@ public:
 
     Transform* transform() const { return _transform; }
     const std::string& tag() const { return _tag; }
-    void SetTag(std::string tag) { _tag = std::move(tag); }
+    void SetTag(std::string_view tag) { _tag.assign(tag); }
     bool CompareTag(std::string_view tag) const { return _tag == tag; }
     /// Layer 0..31.
     int layer() const { return _layer; }
@@ -49,6 +49,16 @@ public:
     /// Moves several detached roots into `scene`, in this order, and wakes them as one batch (class
     /// execution order across all of them), as loading a scene does.
     static void AttachToScene(Scene& scene, const std::vector<GameObject*>& roots);
+
+    /// The original this root was copied from by Instantiate, while it lives; null for other objects.
+    GameObject* copiedFrom() const { return _copiedFrom.get(); }
+    /// Used by Instantiate: marks this root as a copy of `original`, so that once destroyed it can be
+    /// kept to be made again as the next copy of `original` (see CopyPool).
+    void SetCopiedFrom(GameObject* original) { _copiedFrom = original; }
+    /// Used by Instantiate on a kept copy (see CopyPool), object by object: brings this one back as a
+    /// new object outside every scene, with `original`'s name, tag, layer, active switch and local pose,
+    /// and its components, new too, with the enabled switches of `original`'s (paired in order).
+    void ReviveAsCopyOf(const GameObject& original);
 
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
@@ -136,6 +146,7 @@ private:
     friend class Scene;
     friend class Component;
     friend class SceneManager;
+    friend class CopyPool;
 
     explicit GameObject(std::string name);
 
@@ -165,6 +176,7 @@ private:
     Scene* _scene = nullptr;
     int _engineIndex = -1;
     bool _destroyed = false;
+    Ref<GameObject> _copiedFrom;
 };
 
 template <class T>

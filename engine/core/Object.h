@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -20,6 +22,10 @@ struct Lifeline {
     void Release() {
         if (--refs == 0) delete this;
     }
+
+    // One per object made: from the engine's block pool, so that making objects again costs no heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 };
 
 /// Base of everything the engine owns and can destroy: game objects, components and assets.
@@ -33,7 +39,8 @@ public:
     /// Unique per run, never reused.
     int GetInstanceID() const { return _instanceId; }
     const std::string& name() const { return _name; }
-    virtual void SetName(std::string name) { _name = std::move(name); }
+    void SetName(std::string_view name) { _name.assign(name); }
+    void AppendToName(std::string_view text) { _name.append(text); }
 
     /// The editor-set fields of the class, visited in declared order (base class first).
     virtual void Fields(FieldVisitor&) {}
@@ -53,6 +60,9 @@ protected:
     /// Called by the engine to carry a destruction out. Game objects and components override it.
     virtual void DestroyNow() {}
     void MarkDead();
+    /// Makes a destroyed object live again as a new one: a new instance id and a new lifeline, so that
+    /// references to its former self stay empty.
+    void Revive();
 
 private:
     friend class Engine;

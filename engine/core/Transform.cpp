@@ -15,6 +15,15 @@ Transform::~Transform() {
     if (_changeList && _inChangeList) std::erase(*_changeList, this);
 }
 
+bool Transform::ResetForReuse() {
+    if (_watchers > 0) return false;  // a system still mirrors it
+    if (_changeList && _inChangeList) std::erase(*_changeList, this);
+    _inChangeList = false;
+    _changeList = nullptr;
+    _worldDirty = true;
+    return true;
+}
+
 void Transform::Watch(ChangeList& list) {
     _changeList = &list;
     ++_watchers;

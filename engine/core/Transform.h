@@ -16,6 +16,7 @@ class Transform final : public Component {
 public:
     ~Transform() override;
     bool ReceivesFrameHooks() const override { return false; }
+    bool ResetForReuse() override;
 
     glm::vec3 localPosition() const { return _localPosition; }
     glm::quat localRotation() const { return _localRotation; }
@@ -88,6 +89,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class Engine;
     void MarkWorldDirty();
     void NoteChange() {
         if (_changeList && !_inChangeList) {

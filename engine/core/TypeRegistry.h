@@ -36,6 +36,8 @@ struct TypeInfo {
     /// Data assets and other plain objects: a new instance with default fields.
     std::function<std::unique_ptr<Object>()> create;
     std::vector<std::pair<std::string, Operation>> operations;
+    /// The class declares its own `Component::ResetForReuse`: copies holding it may be made again.
+    bool reusable = false;
 };
 
 class TypeRegistry {
@@ -66,12 +68,14 @@ struct TypeRegistration {
     explicit TypeRegistration(std::string name,
                               std::initializer_list<std::pair<const char*, Method>> ops = {}) {
         TypeInfo info{
-            std::move(name), std::type_index(typeid(T)), std::type_index(typeid(Base)), false, {}, {}, {}};
+            std::move(name), std::type_index(typeid(T)), std::type_index(typeid(Base)), false, {}, {}, {}, false};
         if constexpr (std::is_base_of_v<Component, T>) {
             info.isComponent = true;
             if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
                 info.addTo = [](GameObject& go) -> Component* { return go.template AddComponent<T>(); };
             }
+            // Declared by T itself, not inherited: a base class's reset knows nothing of T's members.
+            info.reusable = std::is_same_v<decltype(&T::ResetForReuse), bool (T::*)()>;
         } else if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
             info.create = []() -> std::unique_ptr<Object> { return std::make_unique<T>(); };
         }

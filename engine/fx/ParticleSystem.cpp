@@ -63,6 +63,16 @@ void ParticleSystem::OnDisable() {
     _particles.clear();
 }
 
+bool ParticleSystem::ResetForReuse() {
+    if (!Component::ResetForReuse()) return false;
+    _particles.clear();
+    _hits.clear();
+    _time = _delayLeft = _emitCarry = 0.0f;
+    _playing = _emitting = _paused = false;
+    _freshCycle = true;
+    return true;
+}
+
 void ParticleSystem::Play(bool withChildren) {
     if (!withChildren) {
         PlaySelf();

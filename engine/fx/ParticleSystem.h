@@ -91,6 +91,7 @@ public:
     bool sendCollisionMessages = true;
 
     bool ReceivesFrameHooks() const override { return false; }
+    bool ResetForReuse() override;
     void Fields(FieldVisitor& f) override;
     void OnEnable() override;
     void OnDisable() override;

@@ -1,0 +1,184 @@
+// Destroyed copies made again: Instantiate hands back a kept copy as a new object (new ids, references to
+// its former self empty, woken again, its fields copied again, its run-time state as new), and only when
+// the copy still has its original's shape and every class of it can reset itself.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/assets/Instantiate.h"
+#include "engine/core/CopyPool.h"
+#include "engine/core/Fields.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "support/AllocationCounter.h"
+#include "support/EngineTest.h"
+
+using namespace engine;
+
+namespace {
+
+class Spark : public Behaviour {
+public:
+    // Editor-set.
+    float speed = 1.0f;
+    std::string label;
+    Ref<GameObject> target;
+    std::vector<int> steps;
+    // Run-time.
+    int awakes = 0;
+    int starts = 0;
+    int hits = 0;
+    std::vector<int> seen;
+
+    void Fields(FieldVisitor& f) override {
+        f("speed", speed);
+        f("label", label);
+        f("target", target);
+        f("steps", steps);
+    }
+    void Awake() override { ++awakes; }
+    void Start() override { ++starts; }
+    bool ResetForReuse() override {
+        if (!Behaviour::ResetForReuse()) return false;
+        awakes = starts = hits = 0;
+        seen.clear();
+        return true;
+    }
+};
+// Inherits a reset that knows nothing of its own members.
+class LoudSpark : public Spark {
+public:
+    int volume = 0;
+};
+const TypeRegistration<Spark> kSpark{"CopyPoolTestSpark"};
+const TypeRegistration<LoudSpark, Spark> kLoudSpark{"CopyPoolTestLoudSpark"};
+
+class CopyPoolTest : public kvtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        spark = GameObject::CreateDetached("Spark");
+        Spark* s = spark->AddComponent<Spark>();
+        s->speed = 4.0f;
+        s->label = "a label longer than a short text";
+        s->steps = {1, 2, 3};
+        GameObject* tip = GameObject::CreateDetached("Tip");
+        tip->transform()->SetParent(spark->transform(), false);
+        tip->AddComponent<Spark>();
+        s->target = tip;
+    }
+    void TearDown() override {
+        Object::DestroyImmediate(spark);
+        EngineTest::TearDown();
+    }
+    /// A copy of `original`, destroyed at the end of the frame.
+    GameObject* CopyAndDestroy(GameObject* original) {
+        GameObject* copy = Instantiate(original);
+        Object::Destroy(copy);
+        Frame();
+        return copy;
+    }
+
+    GameObject* spark = nullptr;
+};
+
+TEST_F(CopyPoolTest, ADestroyedCopyComesBackAsANewCopy) {
+    GameObject* first = Instantiate(spark);
+    Spark* s = first->GetComponent<Spark>();
+    Frame();
+    s->hits = 5;
+    s->seen.push_back(7);
+    s->speed = 99.0f;
+    s->label = "changed";
+    s->steps.push_back(4);
+    const int firstId = first->GetInstanceID();
+    Ref<GameObject> old(first);
+    Ref<Spark> oldSpark(s);
+    Object::Destroy(first);
+    Frame();
+    EXPECT_EQ(engine().copyPool().CopiesOf(spark), 1u);
+
+    GameObject* second = Instantiate(spark);
+    EXPECT_EQ(second, first) << "the kept copy is used";
+    EXPECT_EQ(engine().copyPool().CopiesOf(spark), 0u);
+    EXPECT_FALSE(old) << "references to the destroyed copy stay empty";
+    EXPECT_FALSE(oldSpark);
+    EXPECT_NE(second->GetInstanceID(), firstId);
+    EXPECT_EQ(second->name(), "Spark(Clone)");
+    EXPECT_TRUE(second->activeInHierarchy());
+    EXPECT_EQ(second->scene(), &engine().activeScene());
+    Spark* again = second->GetComponent<Spark>();
+    EXPECT_EQ(again->awakes, 1) << "woken as a new one";
+    EXPECT_EQ(again->hits, 0);
+    EXPECT_TRUE(again->seen.empty());
+    EXPECT_EQ(again->speed, 4.0f) << "fields copied from the original again";
+    EXPECT_EQ(again->label, "a label longer than a short text");
+    EXPECT_EQ(again->steps, (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(second->transform()->childCount(), 1);
+    EXPECT_EQ(again->target.get(), second->transform()->GetChild(0)->gameObject())
+        << "a reference inside the copy points at the copy's own object";
+    Frame();
+    EXPECT_EQ(again->starts, 1);
+}
+
+TEST_F(CopyPoolTest, ReusingACopyTakesNoHeap) {
+    // Warm up: a copy is kept, then the frame lists and the registry's lists have their sizes.
+    CopyAndDestroy(spark);
+    CopyAndDestroy(spark);
+    if (!kvtest::AllocationsCounted()) GTEST_SKIP() << "the sanitizers own the allocator";
+    kvtest::AllocationScope scope;
+    CopyAndDestroy(spark);
+    EXPECT_EQ(scope.count(), 0u);
+}
+
+TEST_F(CopyPoolTest, CopiesThatCannotBeMadeAgainAreDeleted) {
+    struct Case {
+        const char* what;
+        bool loudOriginal;  // the original holds a class without a reset of its own
+        void (*change)(GameObject* original, GameObject* copy);
+    };
+    const Case cases[] = {
+        {"a component added to the copy", false, [](GameObject*, GameObject* copy) { copy->AddComponent<Spark>(); }},
+        {"a child moved out of the copy", false,
+         [](GameObject*, GameObject* copy) { copy->transform()->GetChild(0)->SetParent(nullptr); }},
+        {"a component of a class without a reset of its own", true, [](GameObject*, GameObject*) {}},
+        {"the original is destroyed", false,
+         [](GameObject* original, GameObject*) { Object::DestroyImmediate(original); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* original = Instantiate(spark);  // a live original
+        if (c.loudOriginal) original->AddComponent<LoudSpark>();
+        GameObject* copy = Instantiate(original);
+        c.change(original, copy);
+        Object::Destroy(copy);
+        Frame();
+        EXPECT_EQ(engine().copyPool().CopiesOf(original), 0u);
+        if (IsAlive(original)) Object::Destroy(original);
+        Frame();
+    }
+}
+
+TEST_F(CopyPoolTest, ACopyLeftInsideAnotherObjectIsKeptWhenThatOneGoes) {
+    GameObject* level = GameObject::Create("Level");
+    GameObject* effect = Instantiate(spark, level->transform());
+    Object::Destroy(level);
+    Frame();
+    EXPECT_EQ(engine().copyPool().CopiesOf(spark), 1u);
+    GameObject* next = Instantiate(spark);
+    EXPECT_EQ(next, effect);
+    EXPECT_EQ(next->transform()->parent(), nullptr) << "it no longer belongs to the deleted object";
+}
+
+TEST_F(CopyPoolTest, AKeptCopyNoLongerShapedAsItsOriginalIsNotUsed) {
+    CopyAndDestroy(spark);
+    ASSERT_EQ(engine().copyPool().CopiesOf(spark), 1u);
+    spark->AddComponent<Spark>();  // the template changed since
+    GameObject* copy = Instantiate(spark);
+    EXPECT_EQ(copy->components().size(), 3u);
+    EXPECT_EQ(engine().copyPool().CopiesOf(spark), 0u);
+}
+
+}  // namespace
