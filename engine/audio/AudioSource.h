@@ -58,6 +58,8 @@ public:
     float Attenuation(const glm::vec3& listener) const;
 
     void Fields(FieldVisitor& f) override;
+    /// What it plays is stopped when it is disabled; the rest is its fields.
+    bool ResetForReuse() override { return Component::ResetForReuse(); }
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

@@ -38,7 +38,7 @@ public:
     size_t CopiesOf(const GameObject* original) const;
 
     /// The most copies kept per original: beyond them, destroyed copies are deleted.
-    static constexpr size_t kMaxCopiesPerOriginal = 64;
+    static constexpr size_t kMaxCopiesPerOriginal = 256;
 
 private:
     struct Shelf {

@@ -46,7 +46,13 @@ public:
         }
         return false;
     }
-    void RemoveAll() { _list.reset(); }
+    void RemoveAll() {
+        if (List* own = Unshared()) {
+            own->clear();  // keeps its storage for the next listeners
+        } else {
+            _list.reset();
+        }
+    }
 
     size_t listenerCount() const { return _list ? _list->size() : 0; }
     bool empty() const { return listenerCount() == 0; }
@@ -95,12 +101,19 @@ private:
     using List = std::vector<Entry>;
 
     ListenerToken AddEntry(const Object* owner, Listener fn) {
-        auto copy = _list ? std::make_shared<List>(*_list) : std::make_shared<List>();
         uint64_t id = NextToken();
-        copy->push_back(Entry{id, OwnerLink(owner ? owner->lifeline() : nullptr), std::move(fn)});
+        Entry entry{id, OwnerLink(owner ? owner->lifeline() : nullptr), std::move(fn)};
+        if (List* own = Unshared()) {
+            own->push_back(std::move(entry));
+            return ListenerToken{id};
+        }
+        auto copy = _list ? std::make_shared<List>(*_list) : std::make_shared<List>();
+        copy->push_back(std::move(entry));
         _list = std::move(copy);
         return ListenerToken{id};
     }
+    // The list itself when no dispatch holds a snapshot of it: changing it in place is then unseen.
+    List* Unshared() { return _list && _list.use_count() == 1 ? const_cast<List*>(_list.get()) : nullptr; }
     void DropDeadOwners() {
         if (!_list) return;
         auto copy = std::make_shared<List>();

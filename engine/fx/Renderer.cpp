@@ -90,4 +90,10 @@ void SkinnedMeshRenderer::Fields(FieldVisitor& f) {
     f("rootBone", rootBone);
 }
 
+bool Renderer::ResetForReuse() {
+    if (!Component::ResetForReuse()) return false;
+    _copies.clear();
+    return true;
+}
+
 }  // namespace engine

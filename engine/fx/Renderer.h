@@ -19,6 +19,8 @@ class Transform;
 class Renderer : public Component {
 public:
     bool ReceivesFrameHooks() const override { return false; }
+    /// Drops the material copies made for this renderer.
+    bool ResetForReuse() override;
     void Fields(FieldVisitor& f) override;
 
     /// The materials as assigned, without copying.
@@ -52,6 +54,7 @@ public:
     PrimitiveType primitive = PrimitiveType::None;
 
     bool ReceivesFrameHooks() const override { return false; }
+    bool ResetForReuse() override { return Component::ResetForReuse(); }
     void Fields(FieldVisitor& f) override;
 
     /// `sharedMesh` when set, else the primitive's mesh, else nullptr.
@@ -61,6 +64,7 @@ public:
 /// Draws the mesh of the `MeshFilter` on its object.
 class MeshRenderer : public Renderer {
 public:
+    bool ResetForReuse() override { return Renderer::ResetForReuse(); }
     /// The mesh to draw, or nullptr when the object has no filter or the filter no mesh.
     Mesh* mesh() const;
 };
@@ -72,6 +76,7 @@ public:
     std::vector<Ref<Transform>> bones;
     Ref<Transform> rootBone;
 
+    bool ResetForReuse() override { return Renderer::ResetForReuse(); }
     void Fields(FieldVisitor& f) override;
 };
 

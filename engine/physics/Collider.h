@@ -39,6 +39,8 @@ class Collider : public Component {
 public:
     ~Collider() override;
     bool ReceivesFrameHooks() const override { return false; }
+    /// False while the collider is still in the world.
+    bool ResetForReuse() override { return _proxy == nullptr && Component::ResetForReuse(); }
 
     virtual ColliderShape shape() const = 0;
 
@@ -79,6 +81,7 @@ private:
 class BoxCollider final : public Collider {
 public:
     ColliderShape shape() const override { return ColliderShape::Box; }
+    bool ResetForReuse() override { return Collider::ResetForReuse(); }
     glm::vec3 center() const { return _center; }
     void SetCenter(const glm::vec3& c);
     glm::vec3 size() const { return _size; }
@@ -95,6 +98,7 @@ private:
 class SphereCollider final : public Collider {
 public:
     ColliderShape shape() const override { return ColliderShape::Sphere; }
+    bool ResetForReuse() override { return Collider::ResetForReuse(); }
     glm::vec3 center() const { return _center; }
     void SetCenter(const glm::vec3& c);
     float radius() const { return _radius; }
@@ -111,6 +115,7 @@ private:
 class CapsuleCollider final : public Collider {
 public:
     ColliderShape shape() const override { return ColliderShape::Capsule; }
+    bool ResetForReuse() override { return Collider::ResetForReuse(); }
     glm::vec3 center() const { return _center; }
     void SetCenter(const glm::vec3& c);
     float radius() const { return _radius; }

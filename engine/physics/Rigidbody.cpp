@@ -215,6 +215,13 @@ void Rigidbody::Fields(FieldVisitor& f) {
     f("interpolation", _interpolation);
 }
 
+bool Rigidbody::ResetForReuse() {
+    if (_proxy || !Component::ResetForReuse()) return false;
+    _maxAngularVelocity = kDefaultMaxAngularVelocity;
+    _velocity = _angularVelocity = glm::vec3(0.0f);
+    return true;
+}
+
 void Rigidbody::OnEnable() {
     PhysicsWorld::Get().impl().AddBody(this);
 }

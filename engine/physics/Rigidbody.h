@@ -52,6 +52,7 @@ class Rigidbody final : public Component {
 public:
     ~Rigidbody() override;
     bool ReceivesFrameHooks() const override { return false; }
+    bool ResetForReuse() override;
 
     /// kg, > 0 (default 1).
     float mass() const { return _mass; }
@@ -132,7 +133,8 @@ private:
     bool _isKinematic = false;
     RigidbodyConstraints _constraints = RigidbodyConstraints::None;
     RigidbodyInterpolation _interpolation = RigidbodyInterpolation::None;
-    float _maxAngularVelocity = 7.0f;
+    static constexpr float kDefaultMaxAngularVelocity = 7.0f;
+    float _maxAngularVelocity = kDefaultMaxAngularVelocity;
     glm::vec3 _velocity{0.0f};
     glm::vec3 _angularVelocity{0.0f};
 };

@@ -10,6 +10,7 @@ public:
     engine::Ref<engine::AudioClip> audio;
 
     void Fields(engine::FieldVisitor& f) override;
+    bool ResetForReuse() override { return KVBehaviour::ResetForReuse(); }
 
 protected:
     void Start() override;

@@ -46,6 +46,14 @@ void KVBehaviour::Awake() {
     if (!SceneSlotsSet()) FillSceneSlots();
 }
 
+bool KVBehaviour::ResetForReuse() {
+    if (!Behaviour::ResetForReuse()) return false;
+    isQuitting = false;
+    _keyboard.reset();
+    _keyboardAction = nullptr;
+    return true;
+}
+
 void KVBehaviour::OnApplicationQuit() { isQuitting = true; }
 
 void KVBehaviour::OnDestroy() {

@@ -60,6 +60,7 @@ public:
 
     /// Overrides run this first.
     void Awake() override;
+    bool ResetForReuse() override;
     void OnApplicationQuit() override;
     void OnDestroy() override;
     /// Work for an ordinary destruction only; skipped when the application quits.

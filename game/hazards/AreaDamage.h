@@ -11,6 +11,7 @@ public:
     engine::LayerMask targetLayers;
 
     void Fields(engine::FieldVisitor& f) override;
+    bool ResetForReuse() override { return KVBehaviour::ResetForReuse(); }
 
 protected:
     void OnTriggerEnter(engine::Collider* other) override;

@@ -17,6 +17,10 @@ public:
     engine::Ref<engine::ParticleSystem> fxOnCollision;
 
     void Fields(engine::FieldVisitor& f) override;
+    bool ResetForReuse() override {
+        _events.clear();
+        return KVBehaviour::ResetForReuse();
+    }
 
 protected:
     void OnParticleCollision(engine::GameObject* other) override;

@@ -17,6 +17,7 @@ public:
     float _radius = 5.0f;
 
     void Fields(engine::FieldVisitor& f) override;
+    bool ResetForReuse() override { return KVBehaviour::ResetForReuse(); }
 
 protected:
     void Start() override;

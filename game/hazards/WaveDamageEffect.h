@@ -18,6 +18,10 @@ public:
     float _endScale = 2.0f;
 
     void Fields(engine::FieldVisitor& f) override;
+    bool ResetForReuse() override {
+        _collider.Reset();
+        return KVBehaviour::ResetForReuse();
+    }
 
 protected:
     void Start() override;

@@ -11,6 +11,7 @@ public:
     glm::vec3 _angularVelocity{0.0f};
 
     void Fields(engine::FieldVisitor& f) override;
+    bool ResetForReuse() override { return KVBehaviour::ResetForReuse(); }
 
 protected:
     void Update() override;

@@ -6,6 +6,12 @@
 
 /// A thrown fan: it flies straight along its forward axis, spinning, and sticks into whatever it hits.
 class Fan : public KVBehaviour {
+public:
+    bool ResetForReuse() override {
+        _rb.Reset();
+        return KVBehaviour::ResetForReuse();
+    }
+
 protected:
     void Start() override;
     void FixedUpdate() override;

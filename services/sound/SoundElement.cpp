@@ -16,3 +16,11 @@ void SoundElement::Fields(engine::FieldVisitor& f) {
 void SoundElement::OnDestroy() {
     onDestroyAction.Invoke();
 }
+
+bool SoundElement::ResetForReuse() {
+    if (!engine::Behaviour::ResetForReuse()) return false;
+    time = 0.0;
+    callerKeyed = false;
+    onDestroyAction.RemoveAll();
+    return true;
+}

@@ -17,7 +17,10 @@ public:
     double time = 0.0;
     /// Run when the object is destroyed.
     engine::Event<> onDestroyAction;
+    /// Its entry key holds the caller's own key (an object's instance id), not the sound name alone.
+    bool callerKeyed = false;
 
     void Fields(engine::FieldVisitor& f) override;
+    bool ResetForReuse() override;
     void OnDestroy() override;
 };

@@ -50,8 +50,31 @@ T* SoundManager::AddChildObject(std::string_view n) {
     return go->AddComponent<T>();
 }
 
+void SoundManager::DropEntry(StringMap<engine::Ref<SoundElement>>::iterator entry) {
+    _spareEntries.push_back(_effects.extract(entry));
+}
+
+// A 2D element under a caller's own key (a sound object's instance id) would otherwise stay for the whole
+// run, one per object ever played: once its sound is over and its throttle has passed, it is released; a
+// later call with that key makes a fresh one, which plays the same.
+void SoundManager::SweepEntries(double now) {
+    for (auto it = _effects.begin(); it != _effects.end();) {
+        auto entry = it++;
+        SoundElement* element = entry->second.get();
+        if (!element || !element->audioSource) {
+            DropEntry(entry);
+            continue;
+        }
+        const bool idle = element->callerKeyed && element->transform()->parent() == transform() &&
+                          !ScaledClock::Before(now, element->time) && !element->audioSource->isPlaying();
+        if (!idle) continue;
+        DropEntry(entry);
+        engine::Object::Destroy(element->gameObject());
+    }
+}
+
 AudioSource* SoundManager::_PlayEffect(std::string_view soundName, const SoundEffectSetup& setup) {
-    std::erase_if(_effects, [](const auto& entry) { return !entry.second || !entry.second->audioSource; });
+    SweepEntries(ScaledClock::Now());
 
     if (!KVMANAGER->kvConfig->SoundEffect || !KVMANAGER->dataManager()->GetSoundEffect()) return nullptr;
 
@@ -66,7 +89,8 @@ AudioSource* SoundManager::_PlayEffect(std::string_view soundName, const SoundEf
     auto it = _effects.find(_keyBuffer);
     if (it != _effects.end() && ScaledClock::Before(now, it->second->time)) return nullptr;
 
-    SoundElement* element = it != _effects.end() ? it->second.get() : CreateElement(soundName, _keyBuffer);
+    SoundElement* element =
+        it != _effects.end() ? it->second.get() : CreateElement(soundName, _keyBuffer, !setup.key.empty());
     if (!element || !element->audioSource) return nullptr;  // a broken source template
     element->time = now + setup.delta;
     AudioSource* source = element->audioSource.get();
@@ -91,20 +115,34 @@ AudioSource* SoundManager::_PlayEffect(std::string_view soundName, const SoundEf
     return source;
 }
 
-SoundElement* SoundManager::CreateElement(std::string_view soundName, const std::string& entryKey) {
+SoundElement* SoundManager::CreateElement(std::string_view soundName, const std::string& entryKey,
+                                          bool callerKeyed) {
     // Without a source template (reported once at start-up) effects stay silent.
     if (!pfSoundElement) return nullptr;
     SoundElement* element = engine::Instantiate(pfSoundElement.get(), transform());
     if (!element) return nullptr;
-    element->gameObject()->SetName("AudioSourceEffects-" + std::string(soundName));
+    _nameBuffer.assign("AudioSourceEffects-").append(soundName);
+    element->gameObject()->SetName(_nameBuffer);
+    element->callerKeyed = callerKeyed;
     const int id = element->GetInstanceID();
-    element->onDestroyAction.Add(this, [this, entryKey, id] {
-        // Only this element's entry: the key may already hold a newer element.
-        auto found = _effects.find(entryKey);
-        if (found != _effects.end() && (!found->second || found->second->GetInstanceID() == id))
-            _effects.erase(found);
+    element->onDestroyAction.Add(this, [this, id] {
+        // Only this element's entry: its key may already hold a newer element.
+        for (auto it = _effects.begin(); it != _effects.end(); ++it) {
+            if (it->second && it->second->GetInstanceID() == id) {
+                DropEntry(it);
+                return;
+            }
+        }
     });
-    _effects.emplace(entryKey, element);
+    if (_spareEntries.empty()) {
+        _effects.emplace(entryKey, element);
+    } else {
+        auto node = std::move(_spareEntries.back());
+        _spareEntries.pop_back();
+        node.key().assign(entryKey);
+        node.mapped() = element;
+        _effects.insert(std::move(node));
+    }
     return element;
 }
 

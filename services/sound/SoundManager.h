@@ -3,6 +3,7 @@
 #include <concepts>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "services/BaseManager.h"
@@ -92,7 +93,10 @@ private:
     /// The looping effect playing under that name; logs and answers nullptr for one that is not looping.
     engine::AudioSource* LoopingEffectSource(std::string_view soundName);
     engine::AudioSource* _PlayEffect(std::string_view soundName, const SoundEffectSetup& setup);
-    SoundElement* CreateElement(std::string_view soundName, const std::string& entryKey);
+    SoundElement* CreateElement(std::string_view soundName, const std::string& entryKey, bool callerKeyed);
+    /// Drops destroyed entries, and the idle 2D entries of callers' own keys (see _PlayEffect).
+    void SweepEntries(double now);
+    void DropEntry(StringMap<engine::Ref<SoundElement>>::iterator entry);
     bool CanMusic() const;
     template <class T>
     T* AddChildObject(std::string_view n = "");
@@ -101,4 +105,7 @@ private:
     StringMap<engine::Ref<SoundElement>> _effects;
     engine::Ref<SoundResourcesManager> _rc;
     std::string _keyBuffer;
+    std::string _nameBuffer;
+    // Entries dropped, kept to hold the next keys without a new allocation.
+    std::vector<StringMap<engine::Ref<SoundElement>>::node_type> _spareEntries;
 };
