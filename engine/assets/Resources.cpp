@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -114,6 +115,10 @@ private:
     std::unordered_map<std::string, Entry> _entries;
     std::unordered_map<const Object*, std::pair<Ref<Object>, std::string>> _paths;
     std::unordered_map<std::string, std::vector<std::filesystem::path>> _candidates;
+    // The files under the root when first asked (relative, generic form): one walk of the folder instead of
+    // a look at the disk per extension and path.
+    std::unordered_set<std::string> _files;
+    bool _filesListed = false;
 };
 
 Object* ResourceCache::Get(const std::filesystem::path& file, bool asText) {
@@ -222,10 +227,21 @@ const std::vector<std::filesystem::path>& ResourceCache::Candidates(const std::s
     if (it != _candidates.end()) return it->second;
     std::vector<std::filesystem::path> files;
     std::error_code ec;
-    for (const std::string& ext : ExtensionsFor(asText)) {
-        std::filesystem::path file = _root / (path + ext);
-        if (std::filesystem::is_regular_file(file, ec)) files.push_back(file);
+    if (!_filesListed) {
+        _filesListed = true;
+        for (auto entry = std::filesystem::recursive_directory_iterator(_root, ec);
+             !ec && entry != std::filesystem::recursive_directory_iterator(); entry.increment(ec))
+            if (entry->is_regular_file(ec)) _files.insert(entry->path().lexically_relative(_root).generic_string());
     }
+    const std::vector<std::string> extensions = ExtensionsFor(asText);
+    for (const std::string& ext : extensions)
+        if (_files.contains(path + ext)) files.push_back(_root / (path + ext));
+    // A file written since the folder was listed.
+    if (files.empty())
+        for (const std::string& ext : extensions) {
+            std::filesystem::path file = _root / (path + ext);
+            if (std::filesystem::is_regular_file(file, ec)) files.push_back(file);
+        }
     return _candidates.emplace(key, std::move(files)).first->second;
 }
 

@@ -60,8 +60,8 @@ public:
     }
     bool Bytes(std::vector<unsigned char>& out, size_t size) {
         if (_bytes.size() - _pos < size) return false;
-        out.assign(_bytes.begin() + static_cast<std::ptrdiff_t>(_pos),
-                   _bytes.begin() + static_cast<std::ptrdiff_t>(_pos + size));
+        out.resize(size);
+        if (size > 0) std::memcpy(out.data(), _bytes.data() + _pos, size);
         _pos += size;
         return true;
     }

@@ -14,13 +14,18 @@ namespace {
 
 const bool kRegistered = [] {
     Resources::RegisterImporter({{".navmesh"}, [](const std::filesystem::path& file, std::string& error) {
-                                     std::ifstream in(file, std::ios::binary);
+                                     std::ifstream in(file, std::ios::binary | std::ios::ate);
                                      if (!in) {
                                          error = "can't be read";
                                          return std::unique_ptr<Object>();
                                      }
-                                     std::string bytes((std::istreambuf_iterator<char>(in)),
-                                                       std::istreambuf_iterator<char>());
+                                     // In one read: a mesh is a few hundred kilobytes.
+                                     std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+                                     in.seekg(0);
+                                     if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+                                         error = "can't be read";
+                                         return std::unique_ptr<Object>();
+                                     }
                                      auto data = std::make_unique<NavMeshData>();
                                      if (!NavMeshData::Parse(bytes, *data, error)) return std::unique_ptr<Object>();
                                      return std::unique_ptr<Object>(std::move(data));
