@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/Instantiate.h"
+#include "engine/core/CopyPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/HingeJoint.h"
@@ -133,7 +135,7 @@ class PhysicsMemoryWorldTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        MakeBox("floor", {0, -0.5f, 0}, {20, 1, 20});
+        floorHooks = MakeBox("floor", {0, -0.5f, 0}, {20, 1, 20})->AddComponent<HookCounter>();
         Add(MakeBox("zone", {0, 0.5f, 0}, {6, 1, 6}, BodyKind::None, true), {0, 0.5f, 0});
         Add(MakeBox("box", {0, 0.6f, 0}, {1, 1, 1}, BodyKind::Dynamic), {0, 0.6f, 0});
         Add(MakeSphere("sphere", {0.2f, 2.0f, 0}, 0.5f, BodyKind::Dynamic), {0.2f, 2.0f, 0});
@@ -203,6 +205,7 @@ protected:
         std::vector<Collider*> colliders;  // its own and its children's
     };
     std::vector<Placed> objects;
+    HookCounter* floorHooks = nullptr;
 };
 
 TEST_F(PhysicsMemoryWorldTest, JoiningAndLeavingTakesNoHeapOnceWarmedUp) {
@@ -233,6 +236,51 @@ TEST_F(PhysicsMemoryWorldTest, JoiningAndLeavingTakesNoHeapOnceWarmedUp) {
         EXPECT_GT(hooks->collisionEnter + hooks->triggerEnter, 0);
         EXPECT_GT(hooks->collisionExit + hooks->triggerExit, 0) << "contacts ended as the objects left";
     }
+}
+
+// Copies of templates destroyed and made again from the engine's kept copies.
+TEST_F(PhysicsMemoryWorldTest, DestroyedCopiesMadeAgainTakeNoHeapOnceWarmedUp) {
+    for (const Placed& p : objects) p.object->SetActive(false);  // the floor meets only the copies
+    GameObject* crate = GameObject::CreateDetached("crate");
+    crate->AddComponent<BoxCollider>();
+    crate->AddComponent<Rigidbody>();
+    GameObject* handle = GameObject::CreateDetached("handle");
+    handle->transform()->SetParent(crate->transform(), false);
+    handle->transform()->SetLocalPosition({0.8f, 0, 0});
+    handle->AddComponent<CapsuleCollider>()->SetRadius(0.2f);
+    GameObject* ball = GameObject::CreateDetached("ball");
+    ball->AddComponent<SphereCollider>()->SetRadius(0.4f);
+    ball->AddComponent<Rigidbody>();
+    GameObject* sensor = GameObject::CreateDetached("sensor");
+    sensor->AddComponent<SphereCollider>()->SetIsTrigger(true);
+    sensor->AddComponent<Rigidbody>();
+    struct Spawn {
+        GameObject* original;
+        glm::vec3 at;
+    };
+    const Spawn spawns[] = {{crate, {4, 0.8f, 4}}, {ball, {4.2f, 2.0f, 4}}, {sensor, {0, 1.0f, 0}}};
+    GameObject* copies[std::size(spawns)] = {};
+    auto cycle = [&] {
+        for (size_t i = 0; i < std::size(spawns); ++i)
+            copies[i] = Instantiate(spawns[i].original, spawns[i].at, glm::quat(1, 0, 0, 0));
+        Frames(15);
+        for (GameObject* copy : copies) Object::Destroy(copy);
+        Frame();
+    };
+
+    for (int i = 0; i < 3; ++i) cycle();
+    EXPECT_EQ(engine().copyPool().CopiesOf(crate), 1u) << "the copies are made again";
+    const int floorHooksBefore = floorHooks->Total();
+    const uint64_t heapBefore = PhysicsMemory::HeapBlocks();
+    AllocationScope allocations;
+    for (int i = 0; i < 5; ++i) cycle();
+    const uint64_t counted = allocations.count();
+    EXPECT_GT(floorHooks->collisionEnter + floorHooks->collisionStay, floorHooksBefore) << "the copies land";
+    EXPECT_EQ(PhysicsMemory::HeapBlocks(), heapBefore);
+    if (AllocationsCounted()) {
+        EXPECT_EQ(counted, 0u);
+    }
+    for (GameObject* original : {crate, ball, sensor}) Object::DestroyImmediate(original);
 }
 
 }  // namespace
