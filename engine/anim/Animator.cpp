@@ -30,6 +30,21 @@ void Animator::Fields(FieldVisitor& f) {
     f("keepAnimatorStateOnDisable", keepAnimatorStateOnDisable);
 }
 
+bool Animator::ResetForReuse() {
+    if (!Component::ResetForReuse()) return false;
+    _bound.Reset();
+    _params.clear();
+    _state = _next = -1;
+    _time = _prevTime = _nextTime = 0.0f;
+    _fresh = _nextFresh = true;
+    _transitionElapsed = _transitionDuration = 0.0f;
+    _rebindOnEnable = false;
+    _serial = 0;
+    _warned.clear();
+    _receivers.clear();
+    return true;
+}
+
 void Animator::OnEnable() {
     Engine::Current().Module<AnimationSystem>().Add(this);
     EnsureBound();

@@ -27,6 +27,7 @@ public:
     bool keepAnimatorStateOnDisable = false;
 
     bool ReceivesFrameHooks() const override { return false; }
+    bool ResetForReuse() override;
     void Fields(FieldVisitor& f) override;
     void OnEnable() override;
     void OnDisable() override;

@@ -12,12 +12,31 @@ namespace engine {
 namespace {
 
 bool ClassIsReusable(const Component& c) {
+    if (typeid(c) == typeid(Transform)) return true;
     const TypeInfo* info = TypeRegistry::Get().Find(typeid(c));
     return info && info->reusable;
 }
 
-// Whether `objects[index...]` lists, in pre-order, a hierarchy shaped as Instantiate copies `original`:
-// its components are those of the original that live, the Transform aside, in the same classes.
+const GameObject* OriginOf(const GameObject* original) {
+    return original->copyOrigin() ? original->copyOrigin() : original;
+}
+
+// Whether `objects[index...]` lists the hierarchy of its first object in pre-order, with only classes
+// that can reset themselves.
+bool ListsItsHierarchy(std::span<std::unique_ptr<GameObject>> objects, size_t& index) {
+    if (index >= objects.size()) return false;
+    const GameObject& go = *objects[index++];
+    for (const auto& c : go.components())
+        if (!ClassIsReusable(*c)) return false;
+    for (Transform* child : go.transform()->children()) {
+        if (index >= objects.size() || objects[index]->transform() != child) return false;
+        if (!ListsItsHierarchy(objects, index)) return false;
+    }
+    return true;
+}
+
+// Whether the copy listed at `objects[index...]` is shaped as Instantiate copies `original`: its
+// components are those of the original that live, the Transform aside, in the same classes.
 bool Matches(const GameObject& original, std::span<std::unique_ptr<GameObject>> objects, size_t& index) {
     if (index >= objects.size()) return false;
     const GameObject& copy = *objects[index++];
@@ -25,18 +44,13 @@ bool Matches(const GameObject& original, std::span<std::unique_ptr<GameObject>> 
     size_t next = 1;  // the Transform comes first in both
     for (const auto& c : original.components()) {
         if (c.get() == original.transform() || !IsAlive(c.get())) continue;
-        if (next >= copied.size()) return false;
-        const Component& mine = *copied[next++];
-        if (typeid(mine) != typeid(*c) || !ClassIsReusable(mine)) return false;
+        if (next >= copied.size() || typeid(*copied[next++]) != typeid(*c)) return false;
     }
     if (next != copied.size()) return false;
     const auto& children = original.transform()->children();
-    const auto& copiedChildren = copy.transform()->children();
-    if (children.size() != copiedChildren.size()) return false;
-    for (size_t i = 0; i < children.size(); ++i) {
-        if (index >= objects.size() || objects[index]->transform() != copiedChildren[i]) return false;
-        if (!Matches(*children[i]->gameObject(), objects, index)) return false;
-    }
+    if (children.size() != copy.transform()->children().size()) return false;
+    for (Transform* child : children)
+        if (!Matches(*child->gameObject(), objects, index)) return false;
     return true;
 }
 
@@ -44,56 +58,71 @@ bool Matches(const GameObject& original, std::span<std::unique_ptr<GameObject>> 
 
 bool CopyPool::Keep(std::span<std::unique_ptr<GameObject>> objects) {
     if (objects.empty()) return false;
-    GameObject* original = objects.front()->copiedFrom();
-    if (!IsAlive(original)) return false;
+    GameObject* origin = objects.front()->copyOrigin();
+    if (!IsAlive(origin)) return false;
     size_t index = 0;
-    if (!Matches(*original, objects, index) || index != objects.size()) return false;
+    if (!ListsItsHierarchy(objects, index) || index != objects.size()) return false;
+    // A copy no longer shaped as its living original would only take room.
+    if (GameObject* original = objects.front()->copiedFrom()) {
+        index = 0;
+        if (!Matches(*original, objects, index)) return false;
+    }
     for (auto& go : objects)
         for (const auto& c : go->components())
             if (!c->ResetForReuse()) return false;
-    Shelf& shelf = ShelfFor(original);
-    if (shelf.sizes.size() >= kMaxCopiesPerOriginal) return false;
+    Shelf& shelf = ShelfFor(origin);
+    if (shelf.sizes.size() >= kMaxCopiesPerOrigin) return false;
     for (auto& go : objects) shelf.objects.push_back(std::move(go));
     shelf.sizes.push_back(objects.size());
     return true;
 }
 
 GameObject* CopyPool::Take(const GameObject* original) {
-    auto it = _shelves.find(original);
-    if (it == _shelves.end() || it->second.sizes.empty()) return nullptr;
-    Shelf& shelf = it->second;
-    if (shelf.original.get() != original) {  // a former original at the same address
-        _shelves.erase(it);
-        return nullptr;
+    Shelf* shelf = FindShelf(OriginOf(original));
+    if (!shelf) return nullptr;
+    size_t end = shelf->objects.size();
+    for (size_t n = 0; n < kCopiesSearched && n < shelf->sizes.size(); ++n) {
+        const size_t which = shelf->sizes.size() - 1 - n;
+        const size_t size = shelf->sizes[which];
+        const size_t start = end - size;
+        std::span<std::unique_ptr<GameObject>> copy(shelf->objects.data() + start, size);
+        size_t index = 0;
+        if (Matches(*original, copy, index) && index == size) {
+            GameObject* root = copy.front().get();
+            for (auto& go : copy) (void)go.release();
+            shelf->objects.erase(shelf->objects.begin() + static_cast<long>(start),
+                                 shelf->objects.begin() + static_cast<long>(end));
+            shelf->sizes.erase(shelf->sizes.begin() + static_cast<long>(which));
+            return root;
+        }
+        end = start;
     }
-    const size_t size = shelf.sizes.back();
-    const size_t start = shelf.objects.size() - size;
-    std::span<std::unique_ptr<GameObject>> copy(shelf.objects.data() + start, size);
-    size_t index = 0;
-    const bool fits = Matches(*original, copy, index) && index == size;  // the original may have changed
-    GameObject* root = fits ? copy.front().get() : nullptr;
-    if (fits)
-        for (auto& go : copy) (void)go.release();
-    shelf.objects.resize(start);
-    shelf.sizes.pop_back();
-    return root;
+    return nullptr;
 }
 
 void CopyPool::Clear() { _shelves.clear(); }
 
-size_t CopyPool::CopiesOf(const GameObject* original) const {
-    auto it = _shelves.find(original);
-    return it == _shelves.end() ? 0 : it->second.sizes.size();
+size_t CopyPool::CopiesFrom(const GameObject* original) const {
+    auto it = _shelves.find(OriginOf(original));
+    return it == _shelves.end() || !it->second.origin ? 0 : it->second.sizes.size();
 }
 
-CopyPool::Shelf& CopyPool::ShelfFor(GameObject* original) {
-    auto it = _shelves.find(original);
-    if (it != _shelves.end() && it->second.original.get() == original) return it->second;
-    if (it != _shelves.end()) _shelves.erase(it);
-    // A new original: the shelves of originals gone since are dropped with it.
-    std::erase_if(_shelves, [](const auto& entry) { return !entry.second.original; });
-    Shelf& shelf = _shelves[original];
-    shelf.original = original;
+CopyPool::Shelf* CopyPool::FindShelf(const GameObject* origin) {
+    auto it = _shelves.find(origin);
+    if (it == _shelves.end()) return nullptr;
+    if (it->second.origin.get() != origin) {  // a former origin at the same address
+        _shelves.erase(it);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+CopyPool::Shelf& CopyPool::ShelfFor(GameObject* origin) {
+    if (Shelf* shelf = FindShelf(origin)) return *shelf;
+    // A new origin: the shelves of origins gone since are dropped with it.
+    std::erase_if(_shelves, [](const auto& entry) { return !entry.second.origin; });
+    Shelf& shelf = _shelves[origin];
+    shelf.origin = origin;
     return shelf;
 }
 

@@ -292,7 +292,7 @@ std::unique_ptr<GameObject> Engine::TakeObjectSlot(GameObject* go) {
 void Engine::ReleaseHierarchy(std::span<GameObject* const> preorder) {
     for (size_t i = 0; i < preorder.size();) {
         GameObject* go = preorder[i];
-        if (!go->_copiedFrom || _tearingDown) {
+        if (!go->_copyOrigin || _tearingDown) {
             ReleaseGameObject(go);
             ++i;
             continue;
@@ -319,7 +319,7 @@ void Engine::KeepOrBury(std::span<std::unique_ptr<GameObject>> copy) {
     _graveyard.push_back(std::move(copy.front()));
     // The copies placed in it (effects left in a level's map) may still be kept.
     for (size_t i = 1; i < copy.size();) {
-        if (!copy[i]->_copiedFrom) {
+        if (!copy[i]->_copyOrigin) {
             _graveyard.push_back(std::move(copy[i++]));
             continue;
         }

@@ -189,6 +189,7 @@ void GameObject::ReviveAsCopyOf(const GameObject& original) {
     _activeInHierarchy = false;
     _scene = nullptr;
     _copiedFrom.Reset();
+    _copyOrigin.Reset();
     SetName(original.name());
     _tag.assign(original._tag);
     _layer = original._layer;

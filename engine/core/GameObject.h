@@ -52,9 +52,15 @@ public:
 
     /// The original this root was copied from by Instantiate, while it lives; null for other objects.
     GameObject* copiedFrom() const { return _copiedFrom.get(); }
+    /// The first original of the line of copies this root belongs to (the template its original was
+    /// itself copied from, and so on), while it lives; null for objects that are no copy.
+    GameObject* copyOrigin() const { return _copyOrigin.get(); }
     /// Used by Instantiate: marks this root as a copy of `original`, so that once destroyed it can be
-    /// kept to be made again as the next copy of `original` (see CopyPool).
-    void SetCopiedFrom(GameObject* original) { _copiedFrom = original; }
+    /// kept to be made again as a later copy from the same origin (see CopyPool).
+    void SetCopiedFrom(GameObject* original) {
+        _copiedFrom = original;
+        _copyOrigin = original->_copyOrigin ? original->_copyOrigin.get() : original;
+    }
     /// Used by Instantiate on a kept copy (see CopyPool), object by object: brings this one back as a
     /// new object outside every scene, with `original`'s name, tag, layer, active switch and local pose,
     /// and its components, new too, with the enabled switches of `original`'s (paired in order).
@@ -177,6 +183,7 @@ private:
     int _engineIndex = -1;
     bool _destroyed = false;
     Ref<GameObject> _copiedFrom;
+    Ref<GameObject> _copyOrigin;
 };
 
 template <class T>

@@ -17,6 +17,14 @@ void AbilityHolder::Fields(FieldVisitor& f) {
     f("ability", ability);
 }
 
+bool AbilityHolder::ResetForReuse() {
+    if (!KVBehaviour::ResetForReuse()) return false;
+    abilityState = AbilityState::Ready;
+    activeTimer = _cooldownTimer = 0.0f;
+    onAbilityUsed.RemoveAll();
+    return true;
+}
+
 void AbilityHolder::SetCooldownTimer(float value) {
     const bool halved = PLAYER && PLAYER->hasHalfCd;
     _cooldownTimer = halved ? value / 2.0f : value;

@@ -21,6 +21,7 @@ public:
     engine::Event<> onAbilityUsed;
 
     void Fields(engine::FieldVisitor& f) override;
+    bool ResetForReuse() override;
 
     /// Seconds of cooldown left; may end slightly below 0.
     float cooldownTimer() const { return _cooldownTimer; }

@@ -48,6 +48,21 @@ void Character::Fields(FieldVisitor& f) {
     f("_maxJumpDelayNotGrounded", _maxJumpDelayNotGrounded);
 }
 
+bool Character::ResetForReuse() {
+    if (!ADamageable::ResetForReuse()) return false;
+    playerState = PlayerState::None;
+    WeaponAbility.Reset();
+    animator.Reset();
+    rb.Reset();
+    speedBase = _allowJumpTime = 0.0f;
+    _isGrounded = _isJumping = _isSliding = _isDead = false;
+    Freeze = FreezeJump = IsFireball = false;
+    OnTryJump.RemoveAll();
+    _roof.Reset();
+    _allowJump = false;
+    return true;
+}
+
 void Character::Awake() {
     ADamageable::Awake();
     animator = GetComponent<Animator>();

@@ -57,6 +57,7 @@ public:
     AbilityHolder* SecondaryAbility() const override { return _secondaryAbility.get(); }
 
     void Awake() override;
+    bool ResetForReuse() override;
     void Kill() override;
 
     void Jump(float jumpForce, bool sound, bool forceJump);

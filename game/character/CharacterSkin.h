@@ -16,6 +16,7 @@ public:
     std::vector<MaterialInRenderer> _materialInRendererPart3;
 
     void Fields(engine::FieldVisitor& f) override;
+    bool ResetForReuse() override { return KVBehaviour::ResetForReuse(); }
 
     void SetMaterials(Skin* newSkin);
 

@@ -25,6 +25,15 @@ void ADamageable::Fields(FieldVisitor& f) {
     f("baseHps", baseHps);
 }
 
+bool ADamageable::ResetForReuse() {
+    if (!KVBehaviour::ResetForReuse()) return false;
+    onDamageTaken.RemoveAll();
+    onKilled.RemoveAll();
+    _invincibilityTimer = 0.0f;
+    _hps = 0.0f;
+    return true;
+}
+
 void ADamageable::Awake() {
     KVBehaviour::Awake();
     _hps = baseHps;

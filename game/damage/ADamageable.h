@@ -32,6 +32,7 @@ public:
     float invincibilityTimer() const { return _invincibilityTimer; }
 
     void Awake() override;
+    bool ResetForReuse() override;
     void TakeDamage(float damage) override;
     virtual void Heal(float healAmount, bool allowOverHeal);
     void Kill() override;

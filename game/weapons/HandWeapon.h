@@ -12,4 +12,5 @@ public:
     engine::Ref<engine::Transform> handPivot;
 
     void Fields(engine::FieldVisitor& f) override;
+    bool ResetForReuse() override { return Weapon::ResetForReuse(); }
 };

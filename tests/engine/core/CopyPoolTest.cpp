@@ -98,11 +98,11 @@ TEST_F(CopyPoolTest, ADestroyedCopyComesBackAsANewCopy) {
     Ref<Spark> oldSpark(s);
     Object::Destroy(first);
     Frame();
-    EXPECT_EQ(engine().copyPool().CopiesOf(spark), 1u);
+    EXPECT_EQ(engine().copyPool().CopiesFrom(spark), 1u);
 
     GameObject* second = Instantiate(spark);
     EXPECT_EQ(second, first) << "the kept copy is used";
-    EXPECT_EQ(engine().copyPool().CopiesOf(spark), 0u);
+    EXPECT_EQ(engine().copyPool().CopiesFrom(spark), 0u);
     EXPECT_FALSE(old) << "references to the destroyed copy stay empty";
     EXPECT_FALSE(oldSpark);
     EXPECT_NE(second->GetInstanceID(), firstId);
@@ -137,28 +137,42 @@ TEST_F(CopyPoolTest, CopiesThatCannotBeMadeAgainAreDeleted) {
     struct Case {
         const char* what;
         bool loudOriginal;  // the original holds a class without a reset of its own
-        void (*change)(GameObject* original, GameObject* copy);
+        void (*change)(GameObject* copy);
     };
     const Case cases[] = {
-        {"a component added to the copy", false, [](GameObject*, GameObject* copy) { copy->AddComponent<Spark>(); }},
+        {"a component added to the copy", false, [](GameObject* copy) { copy->AddComponent<Spark>(); }},
         {"a child moved out of the copy", false,
-         [](GameObject*, GameObject* copy) { copy->transform()->GetChild(0)->SetParent(nullptr); }},
-        {"a component of a class without a reset of its own", true, [](GameObject*, GameObject*) {}},
-        {"the original is destroyed", false,
-         [](GameObject* original, GameObject*) { Object::DestroyImmediate(original); }},
+         [](GameObject* copy) { copy->transform()->GetChild(0)->SetParent(nullptr); }},
+        {"a component of a class without a reset of its own", true, [](GameObject*) {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GameObject* original = Instantiate(spark);  // a live original
+        GameObject* original = Instantiate(spark);  // a live original, from the same origin
         if (c.loudOriginal) original->AddComponent<LoudSpark>();
         GameObject* copy = Instantiate(original);
-        c.change(original, copy);
+        c.change(copy);
+        const size_t kept = engine().copyPool().CopiesFrom(spark);
         Object::Destroy(copy);
         Frame();
-        EXPECT_EQ(engine().copyPool().CopiesOf(original), 0u);
-        if (IsAlive(original)) Object::Destroy(original);
+        EXPECT_EQ(engine().copyPool().CopiesFrom(spark), kept);
+        Object::Destroy(original);
         Frame();
     }
+}
+
+TEST_F(CopyPoolTest, ACopyOfALiveCopyComesFromTheSameShelfAsCopiesOfItsTemplate) {
+    // A level's character is a copy of its template; a clone of it is a copy of that copy.
+    GameObject* character = Instantiate(spark);
+    GameObject* clone = Instantiate(character);
+    EXPECT_EQ(clone->copyOrigin(), spark);
+    Object::Destroy(clone);
+    Object::Destroy(character);
+    Frame();
+    EXPECT_EQ(engine().copyPool().CopiesFrom(spark), 2u);
+    GameObject* nextCharacter = Instantiate(spark);
+    GameObject* nextClone = Instantiate(nextCharacter);
+    EXPECT_TRUE(nextClone == clone || nextClone == character) << "a kept copy is used";
+    EXPECT_EQ(engine().copyPool().CopiesFrom(spark), 0u);
 }
 
 TEST_F(CopyPoolTest, ACopyLeftInsideAnotherObjectIsKeptWhenThatOneGoes) {
@@ -166,7 +180,7 @@ TEST_F(CopyPoolTest, ACopyLeftInsideAnotherObjectIsKeptWhenThatOneGoes) {
     GameObject* effect = Instantiate(spark, level->transform());
     Object::Destroy(level);
     Frame();
-    EXPECT_EQ(engine().copyPool().CopiesOf(spark), 1u);
+    EXPECT_EQ(engine().copyPool().CopiesFrom(spark), 1u);
     GameObject* next = Instantiate(spark);
     EXPECT_EQ(next, effect);
     EXPECT_EQ(next->transform()->parent(), nullptr) << "it no longer belongs to the deleted object";
@@ -174,11 +188,11 @@ TEST_F(CopyPoolTest, ACopyLeftInsideAnotherObjectIsKeptWhenThatOneGoes) {
 
 TEST_F(CopyPoolTest, AKeptCopyNoLongerShapedAsItsOriginalIsNotUsed) {
     CopyAndDestroy(spark);
-    ASSERT_EQ(engine().copyPool().CopiesOf(spark), 1u);
+    ASSERT_EQ(engine().copyPool().CopiesFrom(spark), 1u);
     spark->AddComponent<Spark>();  // the template changed since
     GameObject* copy = Instantiate(spark);
     EXPECT_EQ(copy->components().size(), 3u);
-    EXPECT_EQ(engine().copyPool().CopiesOf(spark), 0u);
+    EXPECT_EQ(engine().copyPool().CopiesFrom(spark), 1u) << "the kept copy stays for copies of its shape";
 }
 
 }  // namespace
