@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <type_traits>
 
 #include <LinearMath/btAlignedAllocator.h>
 
@@ -55,14 +56,16 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-// Plain data, so that it stays usable through static destruction (Bullet objects in statics free late).
+// Constant-initialised and never destroyed, so that it serves from before the first static initialiser
+// to after the last static destructor (Bullet objects held in statics come and go then).
 struct Pool {
     std::mutex mutex;
     FreeBlock* free[kClasses] = {};
     std::atomic<uint64_t> heapBlocks{0};
 };
-Pool g_pool;
-bool g_installed = false;
+static_assert(std::is_trivially_destructible_v<Pool>);
+constinit Pool g_pool;
+constinit bool g_installed = false;
 
 void* TakeRaw(int sizeClass, std::size_t raw) {
     if (sizeClass != kHeapBlock) {

@@ -269,7 +269,7 @@ TEST_F(PhysicsMemoryWorldTest, DestroyedCopiesMadeAgainTakeNoHeapOnceWarmedUp) {
     };
 
     for (int i = 0; i < 3; ++i) cycle();
-    EXPECT_EQ(engine().copyPool().CopiesOf(crate), 1u) << "the copies are made again";
+    EXPECT_EQ(engine().copyPool().CopiesFrom(crate), 1u) << "the copies are made again";
     const int floorHooksBefore = floorHooks->Total();
     const uint64_t heapBefore = PhysicsMemory::HeapBlocks();
     AllocationScope allocations;
