@@ -95,8 +95,12 @@ void* AllocateForBullet(std::size_t size, int alignment) {
     return Allocate(size, static_cast<std::size_t>(alignment > 0 ? alignment : 1));
 }
 
-// Before main: no Bullet object can exist yet, so none is ever freed here that came from elsewhere.
-const bool kInstalledAtStart = (Install(), true);
+// Before every other static initialiser (of any file), so that no Bullet object made by one of them
+// comes from Bullet's default allocator and is freed here later.
+struct InstallAtStart {
+    InstallAtStart() { Install(); }
+};
+__attribute__((init_priority(101))) const InstallAtStart kInstallAtStart;
 
 }  // namespace
 
@@ -134,10 +138,6 @@ void Install() {
     if (g_installed) return;
     g_installed = true;
     btAlignedAllocSetCustomAligned(&AllocateForBullet, &Free);
-}
-
-bool Installed() {
-    return g_installed && kInstalledAtStart;
 }
 
 uint64_t HeapBlocks() {

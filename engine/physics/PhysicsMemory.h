@@ -20,11 +20,9 @@ void* Allocate(std::size_t size, std::size_t alignment = alignof(std::max_align_
 /// A block from `Allocate`, or null.
 void Free(void* block) noexcept;
 
-/// Makes Bullet allocate through this pool. Also done by a static initialiser of the physics layer;
-/// calling it again does nothing.
+/// Makes Bullet allocate through this pool. A static initialiser of the physics layer does it before any
+/// other; calling it again does nothing.
 void Install();
-/// Whether Bullet's allocations come from here.
-bool Installed();
 
 /// Blocks taken from the heap so far, pooled or not (what a warmed-up run must not add to).
 uint64_t HeapBlocks();

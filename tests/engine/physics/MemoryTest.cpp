@@ -26,10 +26,6 @@ bool AlignedTo(const void* p, std::size_t alignment) {
 
 // ---- The pool itself ----------------------------------------------------------------------------------
 
-TEST(PhysicsMemoryTest, IsBulletsAllocator) {
-    EXPECT_TRUE(PhysicsMemory::Installed());
-}
-
 // Blocks of every size and alignment are aligned and do not overlap: each keeps its own pattern while
 // all of them are held, then again when the freed blocks are handed out a second time.
 TEST(PhysicsMemoryTest, BlocksAreAlignedAndKeepTheirContents) {
