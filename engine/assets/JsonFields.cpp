@@ -387,4 +387,56 @@ void JsonFieldWriter::Field(std::string_view name, StructField& v) {
     _stack.pop_back();
 }
 
+void SimpleRecordWriter::Name(std::string_view name) {
+    if (!_first) _out.push_back(',');
+    _first = false;
+    Quote(name);
+    _out.push_back(':');
+}
+
+bool SimpleRecordWriter::Quote(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    _out.push_back('"');
+    bool ascii = true;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': _out.append("\\\""); break;
+            case '\\': _out.append("\\\\"); break;
+            case '\b': _out.append("\\b"); break;
+            case '\f': _out.append("\\f"); break;
+            case '\n': _out.append("\\n"); break;
+            case '\r': _out.append("\\r"); break;
+            case '\t': _out.append("\\t"); break;
+            default:
+                if (c < 0x20) {
+                    const char escaped[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+                    _out.append(escaped, sizeof escaped);
+                } else {
+                    ascii = ascii && c < 0x80;
+                    _out.push_back(ch);
+                }
+        }
+    }
+    _out.push_back('"');
+    return ascii;
+}
+
+void SimpleRecordWriter::Field(std::string_view name, bool& v) {
+    Name(name);
+    _out.append(v ? "true" : "false");
+}
+
+void SimpleRecordWriter::Field(std::string_view name, int& v) {
+    Name(name);
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    _out.append(digits, end);
+}
+
+void SimpleRecordWriter::Field(std::string_view name, std::string& v) {
+    Name(name);
+    if (!Quote(v)) _simple = false;  // the document's writer decides what other bytes become
+}
+
 }  // namespace engine

@@ -173,4 +173,44 @@ std::string WriteRecordJson(T& record) {
     return JsonFieldWriter::Write(record).dump();
 }
 
+/// Writes the text `WriteRecordJson` writes for a record of booleans, integers (enumerations, layer
+/// masks) and ASCII texts straight into `out`, replacing its content but keeping its storage, so that a
+/// record saved often costs no document and no new text. False for a record with fields of other kinds
+/// (`out` then holds no valid text): `WriteRecordJson` writes those.
+class SimpleRecordWriter final : public FieldVisitor {
+public:
+    template <class T>
+    static bool Write(T& record, std::string& out) {
+        out.assign(1, '{');
+        SimpleRecordWriter writer(out);
+        record.Fields(writer);
+        out.push_back('}');
+        return writer._simple;
+    }
+
+    void Field(std::string_view name, bool& v) override;
+    void Field(std::string_view name, int& v) override;
+    void Field(std::string_view name, float&) override { Refuse(name); }
+    void Field(std::string_view name, std::string& v) override;
+    void Field(std::string_view name, glm::vec2&) override { Refuse(name); }
+    void Field(std::string_view name, glm::vec3&) override { Refuse(name); }
+    void Field(std::string_view name, glm::vec4&) override { Refuse(name); }
+    void Field(std::string_view name, glm::quat&) override { Refuse(name); }
+    void Field(std::string_view name, AnimationCurve&) override { Refuse(name); }
+    void Field(std::string_view name, RefField&) override { Refuse(name); }
+    void Field(std::string_view name, ListField&) override { Refuse(name); }
+    void Field(std::string_view name, StructField&) override { Refuse(name); }
+
+private:
+    explicit SimpleRecordWriter(std::string& out) : _out(out) {}
+    void Name(std::string_view name);
+    // Appends `text` as a JSON string; false for bytes outside ASCII.
+    bool Quote(std::string_view text);
+    void Refuse(std::string_view) { _simple = false; }
+
+    std::string& _out;
+    bool _first = true;
+    bool _simple = true;
+};
+
 }  // namespace engine

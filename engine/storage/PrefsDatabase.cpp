@@ -239,7 +239,14 @@ void PrefsDatabase::SetFloat(std::string_view key, float value) {
 void PrefsDatabase::SetString(std::string_view key, std::string_view value) {
     if (!_set) return;
     sqlite3_bind_text(_set, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    if (Write(key, ValueType::String, _set)) Store(key, std::string(value));
+    if (!Write(key, ValueType::String, _set)) return;
+    // A text written again (a record saved during play) takes the storage of the one before.
+    auto it = _values.find(key);
+    if (it != _values.end() && std::holds_alternative<std::string>(it->second)) {
+        std::get<std::string>(it->second).assign(value);
+        return;
+    }
+    Store(key, std::string(value));
 }
 
 std::optional<PrefsDatabase::ValueType> PrefsDatabase::TypeOf(std::string_view key) {

@@ -5,6 +5,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scratch.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
@@ -222,10 +223,17 @@ void Character::Kill() {
     // A direct kill (water, an explosion, a fireball's death) must end the run and the hits too.
     SetHps(0.0f);
     animator->SetEnabled(false);
-    for (Rigidbody* body : GetComponentsInChildren<Rigidbody>()) body->SetIsKinematic(false);
+    // Lists kept between deaths; a death inside these calls (none is made) would take its own.
+    static ScratchLists<Rigidbody*> bodyLists;
+    static ScratchLists<CapsuleCollider*> capsuleLists;
+    auto bodies = bodyLists.Take();
+    gameObject()->GetComponentsInChildren(*bodies);
+    for (Rigidbody* body : *bodies) body->SetIsKinematic(false);
     if (auto* sphere = GetComponent<SphereCollider>()) sphere->SetEnabled(false);
     Collider* mainCollider = GetComponent<Collider>();
-    for (CapsuleCollider* capsule : GetComponentsInChildren<CapsuleCollider>()) {
+    auto capsules = capsuleLists.Take();
+    gameObject()->GetComponentsInChildren(*capsules);
+    for (CapsuleCollider* capsule : *capsules) {
         if (capsule != mainCollider) capsule->SetEnabled(true);
     }
 }

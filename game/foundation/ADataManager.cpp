@@ -1,5 +1,7 @@
 #include "game/foundation/ADataManager.h"
 
+#include <charconv>
+
 #include "engine/storage/PlayerPrefs.h"
 
 using engine::PlayerPrefs;
@@ -52,6 +54,19 @@ std::string ADataManager::GetString(const std::string& key, const std::string& v
 }
 void ADataManager::SetString(const std::string& key, const std::string& value) {
     PlayerPrefs::SetString(GetKey(key), value);
+}
+
+std::string& ADataManager::RecordText() {
+    static std::string text;  // main thread only, as the store
+    return text;
+}
+
+void ADataManager::SetStoredString(const std::string& key, std::string_view value) {
+    static std::string stored;
+    char version[16];
+    const auto end = std::to_chars(version, version + sizeof version, _version).ptr;
+    stored.assign(_prefix).append(key).append(version, end);
+    PlayerPrefs::SetString(stored, value);
 }
 
 void ADataManager::DeleteAll(bool forceDeletion) {

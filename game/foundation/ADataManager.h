@@ -73,7 +73,10 @@ public:
     static void SetObject(const std::string& key, const T& value) {
         if constexpr (engine::HasFields<T>) {
             T copy = value;
-            SetString(key, engine::WriteRecordJson(copy));
+            // Records saved during play (achievements) are written into kept text.
+            std::string& text = RecordText();
+            if (!engine::SimpleRecordWriter::Write(copy, text)) text = engine::WriteRecordJson(copy);
+            SetStoredString(key, text);
         } else {
             SetString(key, engine::Json(value).dump());
         }
@@ -94,6 +97,10 @@ public:
     static void ForceSave();
 
 private:
+    static std::string& RecordText();
+    /// SetString without a new text for the stored key.
+    static void SetStoredString(const std::string& key, std::string_view value);
+
     static const int _version;
     static const std::string _prefix;
 };

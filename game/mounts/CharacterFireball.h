@@ -14,6 +14,12 @@ public:
 
     void Init(engine::Transform* target) { _target = target; }
     bool isDead() const { return _isDead; }
+    bool ResetForReuse() override {
+        OnDie.RemoveAll();
+        _isDead = false;
+        _target.Reset();
+        return KVBehaviour::ResetForReuse();
+    }
 
 protected:
     void Update() override;

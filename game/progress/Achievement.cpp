@@ -45,6 +45,14 @@ void Achievement::EquipReward() {
     PLAYER->EquipWeapon(weaponName);
 }
 
+const std::string& Achievement::DataKey() const {
+    constexpr std::string_view kPrefix = "Achievement";
+    const bool current = _dataKey.size() == kPrefix.size() + key.size() &&
+                         _dataKey.compare(kPrefix.size(), std::string::npos, key) == 0;
+    if (!current) _dataKey.assign(kPrefix).append(key);
+    return _dataKey;
+}
+
 void Achievement::SaveData() {
     ADataManager::SetObject(DataKey(), _data);
 }

@@ -32,7 +32,7 @@ public:
     bool IsComplete() const { return _data.score >= maxScore; }
     bool IsUnlock() const { return _data.isUnlock; }
     int Score() const { return _data.score; }
-    std::string DataKey() const { return "Achievement" + key; }
+    const std::string& DataKey() const;
 
 protected:
     // Only its kinds are made.
@@ -43,4 +43,7 @@ protected:
     void AddPointAndSave();
 
     AchievementData _data;
+
+private:
+    mutable std::string _dataKey;  // "Achievement" + key, kept: the record is saved during play
 };

@@ -6,6 +6,12 @@
 
 /// A thrown kunai: it flies straight along its forward axis and sticks into whatever it hits.
 class Kunai : public KVBehaviour {
+public:
+    bool ResetForReuse() override {
+        _rb.Reset();
+        return KVBehaviour::ResetForReuse();
+    }
+
 protected:
     void Start() override;
     void FixedUpdate() override;

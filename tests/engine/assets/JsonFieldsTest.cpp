@@ -123,3 +123,50 @@ TEST(JsonFieldsTest, SavedRecordFormIgnoresUnknownMembersAndRejectsWrongKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SavedRecord {
+    int score = 0;
+    bool unlocked = false;
+    std::string name;
+    Mode mode = Mode::Walk;
+    void Fields(FieldVisitor& f) {
+        f("score", score);
+        f("isUnlock", unlocked);
+        f("name", name);
+        f("mode", mode);
+    }
+};
+
+struct RecordWithFloat {
+    int score = 0;
+    float speed = 0.1f;
+    void Fields(FieldVisitor& f) {
+        f("score", score);
+        f("speed", speed);
+    }
+};
+
+TEST(JsonFieldsTest, SimpleRecordsAreWrittenAsTheDocumentWritesThem) {
+    const SavedRecord cases[] = {
+        {},
+        {-2147483647 - 1, true, "plain", Mode::Fly},
+        {42, false, "quote \" back\\slash / tab\t line\n cr\r bell\x07 unit\x1f del\x7f", Mode::Run},
+    };
+    std::string text = "left over from before";
+    for (SavedRecord record : cases) {
+        ASSERT_TRUE(SimpleRecordWriter::Write(record, text));
+        EXPECT_EQ(text, WriteRecordJson(record));
+    }
+}
+
+TEST(JsonFieldsTest, RecordsOfOtherKindsAreLeftToTheDocument) {
+    std::string text;
+    RecordWithFloat withFloat;
+    EXPECT_FALSE(SimpleRecordWriter::Write(withFloat, text));
+    SavedRecord nonAscii{1, true, "caf\xc3\xa9", Mode::Walk};
+    EXPECT_FALSE(SimpleRecordWriter::Write(nonAscii, text)) << "the document decides what other bytes become";
+}
+
+}  // namespace

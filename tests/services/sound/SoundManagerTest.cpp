@@ -177,6 +177,30 @@ TEST_F(SoundManagerTest, KeyedCallReachesOnlyTheKeyedEntry) {
     EXPECT_EQ(logs().Count(LogLevel::Error, "[SOUNDMANAGER] EFFECT NOT FOUND Horse"), 1);
 }
 
+TEST_F(SoundManagerTest, IdleSourcesOfCallersOwnKeysAreReleased) {
+    // One sound object after another, each with its own key: without the release every one would leave
+    // a source behind for the rest of the run.
+    GameObject* obstacle = GameObject::Create("Obstacle");
+    ASSERT_NE(sound().PlayEffect("SelectMove", 1.0f, 1.0f, "101"), nullptr);
+    ASSERT_NE(sound().PlayEffect("SelectMove", 1.0f, 1.0f, "102"), nullptr);
+    ASSERT_NE(sound().PlayEffect("SelectMove", 1.0f, 1.0f, obstacle->transform(), 75.0f, false, "103"), nullptr);
+    ASSERT_NE(sound().PlayEffect("SelectMove"), nullptr);
+    EXPECT_EQ(Elements("SelectMove"), 3) << "the 3D one is under its object";
+    ASSERT_NE(sound().PlayEffect("SelectMove", 1.0f, 1.0f, "104"), nullptr);
+    Frame();
+    EXPECT_EQ(Elements("SelectMove"), 4) << "nothing is released while it plays";
+
+    Seconds(5.0f);  // every clip is over
+    const int played = Played("SelectMove");
+    ASSERT_NE(sound().PlayEffect("SelectMove"), nullptr);
+    Frame();
+    EXPECT_EQ(Elements("SelectMove"), 1) << "the bare name's source stays, the keyed 2D ones go";
+    EXPECT_EQ(obstacle->GetComponentsInChildren<SoundElement>().size(), 1u) << "a 3D source goes with its object";
+    EXPECT_NE(sound().GetEffectAudioSource("SelectMove"), nullptr);
+    ASSERT_NE(sound().PlayEffect("SelectMove", 1.0f, 1.0f, "101"), nullptr) << "the key plays again";
+    EXPECT_EQ(Played("SelectMove"), played + 2);
+}
+
 TEST_F(SoundManagerTest, MusicNeedsBothSwitches) {
     hub()->kvConfig->SoundMusic = false;
     sound().PlayMusic("Theme");
