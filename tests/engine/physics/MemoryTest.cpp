@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,40 @@ TEST(PhysicsMemoryTest, BigBlocksGoStraightToTheHeap) {
     void* second = PhysicsMemory::Allocate(big, 64);
     EXPECT_EQ(PhysicsMemory::HeapBlocks(), heapBefore + 1) << "a big block is not kept";
     PhysicsMemory::Free(second);
+}
+
+// Threads allocate and free at the same time, and a block made on one thread may be freed on another.
+TEST(PhysicsMemoryTest, ThreadsShareThePool) {
+    constexpr int kThreads = 4;
+    constexpr int kBlocks = 2000;
+    std::vector<std::vector<unsigned char*>> handedOver(kThreads);
+    std::vector<int> damaged(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &handedOver, &damaged] {
+            std::vector<unsigned char*> own;
+            own.reserve(kBlocks);
+            for (int i = 0; i < kBlocks; ++i) {
+                const std::size_t size = 16 + static_cast<std::size_t>((i * 37 + t * 11) % 600);
+                auto* block = static_cast<unsigned char*>(PhysicsMemory::Allocate(size, 16));
+                block[0] = static_cast<unsigned char>(t);
+                block[size - 1] = static_cast<unsigned char>(t);
+                own.push_back(block);
+                if (i % 3 == 0) {  // freed at once, to be taken again by any thread
+                    PhysicsMemory::Free(own.back());
+                    own.pop_back();
+                }
+            }
+            for (unsigned char* block : own)
+                if (block[0] != static_cast<unsigned char>(t)) ++damaged[static_cast<size_t>(t)];
+            handedOver[static_cast<size_t>(t)] = std::move(own);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(damaged[static_cast<size_t>(t)], 0) << "thread " << t;
+        for (unsigned char* block : handedOver[static_cast<size_t>(t)]) PhysicsMemory::Free(block);
+    }
 }
 
 // ---- Colliders and bodies joining and leaving the world ---------------------------------------------
