@@ -14,6 +14,10 @@ namespace {
 // touching (resting contacts settle within a few micrometres of zero).
 constexpr float kTouchTolerance = 1e-3f;
 
+// Points kept for each collision handed to the hooks before it grows (Bullet's manifold holds four; a
+// body of several parts has more than one manifold with another).
+constexpr size_t kContactsReserved = 8;
+
 // A collider's surface; without a material, the host's default one.
 struct Surface {
     float friction = 0.6f;
@@ -241,8 +245,12 @@ void PhysicsImpl::DiffAndDispatch() {
     pairs.swap(nextPairs);
     if (events.empty()) return;
 
-    if (collisionPool.size() < static_cast<size_t>(collisions))
+    if (collisionPool.size() < static_cast<size_t>(collisions)) {
+        const size_t grown = collisionPool.size();
         collisionPool.resize(static_cast<size_t>(collisions));
+        // Room for a full manifold's points, so that a pair touching at more points later takes no heap.
+        for (size_t k = grown; k < collisionPool.size(); ++k) collisionPool[k].contacts.reserve(kContactsReserved);
+    }
     // Contacts of each current pair, found by key (both lists are sorted).
     size_t cur = 0;
     for (PendingEvent& e : events) {

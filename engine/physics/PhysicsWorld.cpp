@@ -88,6 +88,7 @@ void PhysicsSettings::Fields(FieldVisitor& f) {
 // ---- Construction ----------------------------------------------------------------------------------
 
 PhysicsImpl::PhysicsImpl(Engine& e) : engine(e) {
+    PhysicsMemory::Install();  // done before main already; here so that the pool is always linked in
     const ProjectSettings& project = e.projectSettings();
     for (size_t i = 0; i < 32; ++i) layerMasks[i] = project.layerCollisionMatrix[i];
     gravity = project.gravity;
@@ -145,15 +146,11 @@ void PhysicsImpl::RemoveCollider(Collider* c, bool dispatch) {
     if (!p) return;
 
     // The contacts end now: take them out of the pair list before any hook can run.
-    struct Ending {
-        Ref<Collider> other;
-        bool trigger;
-    };
-    std::vector<Ending> ending;
+    const size_t firstEnding = endingContacts.size();
     for (size_t i = 0; i < pairs.size();) {
         Pair& pr = pairs[i];
         if (pr.a == c || pr.b == c) {
-            if (pr.delivered) ending.push_back({Ref<Collider>(pr.a == c ? pr.b : pr.a), pr.trigger});
+            if (pr.delivered) endingContacts.push_back({Ref<Collider>(pr.a == c ? pr.b : pr.a), pr.trigger});
             pairs.erase(pairs.begin() + static_cast<long>(i));
         } else {
             ++i;
@@ -168,23 +165,28 @@ void PhysicsImpl::RemoveCollider(Collider* c, bool dispatch) {
     for (size_t i = static_cast<size_t>(index); i < colliders.size(); ++i)
         colliders[i]->listIndex = static_cast<int>(i);
 
-    if (!dispatch || engine.quitRequested()) return;
-    Ref<Collider> self(c);
-    for (auto& e : ending) {
-        Collider* other = e.other.get();
-        if (!other || !self) continue;
-        Rigidbody* otherBody = other->attachedRigidbody();
-        Collision forSelf, forOther;
-        if (!e.trigger) {
-            FillCollision(forSelf, c, other, body.get(), otherBody, nullptr, 0, true);
-            FillCollision(forOther, other, c, otherBody, body.get(), nullptr, 0, true);
+    if (dispatch && !engine.quitRequested()) {
+        Ref<Collider> self(c);
+        const size_t endOfEnding = endingContacts.size();
+        for (size_t i = firstEnding; i < endOfEnding; ++i) {
+            // A copy: a removal inside a hook appends to the list, which may move.
+            const EndingContact e = endingContacts[i];
+            Collider* other = e.other.get();
+            if (!other || !self) continue;
+            Rigidbody* otherBody = other->attachedRigidbody();
+            Collision forSelf, forOther;
+            if (!e.trigger) {
+                FillCollision(forSelf, c, other, body.get(), otherBody, nullptr, 0, true);
+                FillCollision(forOther, other, c, otherBody, body.get(), nullptr, 0, true);
+            }
+            bool selfFirst = c->GetInstanceID() < other->GetInstanceID();
+            if (selfFirst) Deliver(EventKind::Exit, e.trigger, c, body.get(), other, &forSelf);
+            if (e.other) Deliver(EventKind::Exit, e.trigger, other, otherBody, c, &forOther);
+            if (!selfFirst && self && e.other)
+                Deliver(EventKind::Exit, e.trigger, c, body.get(), other, &forSelf);
         }
-        bool selfFirst = c->GetInstanceID() < other->GetInstanceID();
-        if (selfFirst) Deliver(EventKind::Exit, e.trigger, c, body.get(), other, &forSelf);
-        if (e.other) Deliver(EventKind::Exit, e.trigger, other, otherBody, c, &forOther);
-        if (!selfFirst && self && e.other)
-            Deliver(EventKind::Exit, e.trigger, c, body.get(), other, &forSelf);
     }
+    endingContacts.erase(endingContacts.begin() + static_cast<long>(firstEnding), endingContacts.end());
 }
 
 void PhysicsImpl::ColliderChanged(Collider* c, bool placement) {

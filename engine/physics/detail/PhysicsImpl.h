@@ -17,6 +17,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsMemory.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -41,8 +42,13 @@ inline glm::quat ToGlm(const btQuaternion& q) {
     return glm::quat(q.w(), q.x(), q.y(), q.z());
 }
 
-/// What the user pointer of a Bullet collision object points at.
-struct SimObject {
+/// A list that comes and goes with a collider or a body: its storage is the physics pool's.
+template <class T>
+using PooledVector = std::vector<T, PhysicsMemory::Allocator<T>>;
+
+/// What the user pointer of a Bullet collision object points at. Proxies come from the physics pool, as
+/// Bullet's objects do.
+struct SimObject : PhysicsMemory::Pooled {
     enum class Kind : uint8_t { Collider, Body };
     explicit SimObject(Kind k) : kind(k) {}
     Kind kind;
@@ -98,8 +104,8 @@ struct ColliderProxy final : SimObject {
     glm::vec3 builtHalfExtents{0.0f};  // a box shape's, as built: its local scaling is relative to them
 
     std::unique_ptr<btCollisionShape> shape;
-    std::vector<float> meshVertices;
-    std::vector<int> meshIndices;
+    PooledVector<float> meshVertices;
+    PooledVector<int> meshIndices;
     std::unique_ptr<btTriangleIndexVertexArray> meshArray;
     std::unique_ptr<btCollisionObject> object;
     bool objectInWorld = false;
@@ -119,8 +125,8 @@ struct BodyProxy final : SimObject {
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape empty;
-    std::vector<ColliderProxy*> solids;                  // by collider id; the compound's child order
-    std::vector<ColliderProxy*> triggers;                // own objects that follow this body
+    PooledVector<ColliderProxy*> solids;                 // by collider id; the compound's child order
+    PooledVector<ColliderProxy*> triggers;               // own objects that follow this body
     btTransform comOffset = btTransform::getIdentity();  // body frame in the transform's frame
     bool hasComOffset = false;                           // false while comOffset is the identity
     bool inWorld = false;
@@ -137,7 +143,7 @@ struct BodyProxy final : SimObject {
     glm::quat lastWrittenRotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
-struct JointProxy {
+struct JointProxy : PhysicsMemory::Pooled {
     HingeJoint* joint = nullptr;
     int listIndex = -1;
     std::unique_ptr<btHingeConstraint> constraint;
@@ -250,6 +256,13 @@ struct PhysicsImpl {
         bool delivered;
     };
     std::vector<Pair> pairs;
+    // The contacts a leaving collider ends, kept between removals; a removal inside an exit hook appends
+    // after the ones being delivered.
+    struct EndingContact {
+        Ref<Collider> other;
+        bool trigger;
+    };
+    std::vector<EndingContact> endingContacts;
 
     // Scratch, kept between steps so that a step allocates nothing once warmed up.
     struct ContactRecord {
