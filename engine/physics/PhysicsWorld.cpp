@@ -10,6 +10,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/ParticleCollisions.h"
+#include "engine/physics/PhysicsMemory.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/storage/SqliteMemory.h"
 
 namespace engine {
 
@@ -90,6 +91,7 @@ PrefsDatabase::~PrefsDatabase() {
 }
 
 PrefsDatabase::OpenResult PrefsDatabase::Open(const std::string& location, std::string& error) {
+    SqliteMemory::Install();  // done before main already; here so that it is always linked in
     if (sqlite3_open_v2(location.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         error = _db ? sqlite3_errmsg(_db) : "out of memory";

@@ -17,7 +17,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
-#include "engine/physics/PhysicsMemory.h"
+#include "engine/core/RecycledMemory.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -44,11 +44,11 @@ inline glm::quat ToGlm(const btQuaternion& q) {
 
 /// A list that comes and goes with a collider or a body: its storage is the physics pool's.
 template <class T>
-using PooledVector = std::vector<T, PhysicsMemory::Allocator<T>>;
+using PooledVector = std::vector<T, RecycledMemory::Allocator<T>>;
 
 /// What the user pointer of a Bullet collision object points at. Proxies come from the physics pool, as
 /// Bullet's objects do.
-struct SimObject : PhysicsMemory::Pooled {
+struct SimObject : RecycledMemory::Pooled {
     enum class Kind : uint8_t { Collider, Body };
     explicit SimObject(Kind k) : kind(k) {}
     Kind kind;
@@ -143,7 +143,7 @@ struct BodyProxy final : SimObject {
     glm::quat lastWrittenRotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
-struct JointProxy : PhysicsMemory::Pooled {
+struct JointProxy : RecycledMemory::Pooled {
     HingeJoint* joint = nullptr;
     int listIndex = -1;
     std::unique_ptr<btHingeConstraint> constraint;
