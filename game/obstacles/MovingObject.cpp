@@ -38,21 +38,27 @@ void MovingObject::Start() {
 }
 
 void MovingObject::MoveOut() {
-    if (endPos) MoveTo(endPos->position(), &MovingObject::MoveBack);
+    if (endPos) MoveTo(endPos->position(), true);
 }
 
 void MovingObject::MoveBack() {
-    MoveTo(_startPos, &MovingObject::MoveOut);
+    MoveTo(_startPos, false);
 }
 
-void MovingObject::MoveTo(const glm::vec3& end, void (MovingObject::*next)()) {
+void MovingObject::MoveTo(const glm::vec3& end, bool out) {
     if (!movingObject) return;
     PlaySlideSound();
-    // The moved part may outlive this component: the completion checks that the component is still there.
-    Ref<MovingObject> self(this);
-    Tweens::Move(movingObject.get(), end, movingDuration).OnComplete([self, next] {
-        if (self) self->InvokeCallback(self->stopTime, [obj = self.get(), next] { (obj->*next)(); });
+    // Callbacks small enough to be held without the heap: this obstacle moves all level long. The wait is
+    // this component's own routine, and the move's completion is dropped with the component (OnDestroy).
+    _move = Tweens::Move(movingObject.get(), end, movingDuration).OnComplete([this, out] {
+        InvokeCallback(stopTime, [this, out] { out ? MoveBack() : MoveOut(); });
     });
+}
+
+void MovingObject::OnDestroy() {
+    // The moved part may outlive this component: it ends its move, and nothing follows.
+    _move.OnComplete(nullptr);
+    KVBehaviour::OnDestroy();
 }
 
 void MovingObject::OnTriggerEnter(Collider* other) {

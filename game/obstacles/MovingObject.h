@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Transform.h"
+#include "engine/tween/Tween.h"
 #include "game/core/KVBehaviour.h"
 
 /// Slides a part of the course between its start and a far point: out, pause, back, pause, endlessly
@@ -33,12 +34,15 @@ public:
 protected:
     void Start() override;
     void OnTriggerEnter(engine::Collider* other) override;
+    void OnDestroy() override;
 
 private:
     void MoveOut();
     void MoveBack();
-    void MoveTo(const glm::vec3& end, void (MovingObject::*next)());
+    /// Then, after `stopTime`, back to the start when `out`, else out again.
+    void MoveTo(const glm::vec3& end, bool out);
     void PlaySlideSound();
 
     std::string _soundKey;
+    engine::Tween _move;
 };
