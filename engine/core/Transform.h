@@ -63,6 +63,8 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     Transform* root() const;
     int childCount() const { return static_cast<int>(_children.size()); }
+    /// Room for `count` children without growing the list.
+    void ReserveChildren(size_t count) { _children.reserve(count); }
     Transform* GetChild(int index) const { return _children.at(static_cast<size_t>(index)); }
     const std::vector<Transform*>& children() const { return _children; }
     /// Finds a descendant by a path of names separated by '/'.

@@ -1,6 +1,7 @@
 #include "engine/tween/Tween.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/camera/Camera.h"
@@ -158,8 +159,12 @@ public:
           _randomness(std::clamp(randomness, 0.0f, 180.0f)),
           _fadeOut(fadeOut) {
         _moves = std::max(2, static_cast<int>(static_cast<float>(vibrato) * duration));
-        _points.resize(static_cast<size_t>(_moves) + 1, glm::vec3(0.0f));
+        const size_t count = static_cast<size_t>(_moves) + 1;
+        if (count > _inline.size()) _more.resize(count, glm::vec3(0.0f));
+        _points = count > _inline.size() ? _more.data() : _inline.data();
     }
+    ShakeCore(const ShakeCore&) = delete;
+    ShakeCore& operator=(const ShakeCore&) = delete;
     void Begin() override {
         _start = _c ? _c->shakeOffset() : _t->localPosition();
         glm::vec3 dir = Random::onUnitSphere();
@@ -194,7 +199,10 @@ private:
     bool _fadeOut;
     int _moves;
     glm::vec3 _start{0.0f};
-    std::vector<glm::vec3> _points;
+    // A camera or hit shake is short: its points fit here, and only a long one takes the heap.
+    std::array<glm::vec3, 33> _inline{};
+    std::vector<glm::vec3> _more;
+    glm::vec3* _points;
 };
 
 class MaterialColorCore final : public TweenCore {

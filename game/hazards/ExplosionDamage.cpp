@@ -2,6 +2,7 @@
 
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scratch.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
@@ -26,9 +27,14 @@ void ExplosionDamage::Fields(FieldVisitor& f) {
 void ExplosionDamage::Start() {
     // A kill in the list may destroy or disable other colliders (a chain of barrels): each is looked at
     // through its handle.
-    std::vector<Ref<Collider>> hits;
-    for (Collider* c : Physics::OverlapSphere(transform()->position(), _radius)) hits.emplace_back(c);
-    for (const Ref<Collider>& c : hits)
+    // Lists kept between explosions; a blast that sets off another explosion takes its own.
+    static ScratchLists<Collider*> found;
+    static ScratchLists<Ref<Collider>> handles;
+    auto inSphere = found.Take();
+    auto hits = handles.Take();
+    Physics::OverlapSphere(transform()->position(), _radius, *inSphere);
+    for (Collider* c : *inSphere) hits->emplace_back(c);
+    for (const Ref<Collider>& c : *hits)
         if (c) Blast(c.get());
 }
 

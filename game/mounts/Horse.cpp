@@ -6,6 +6,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scratch.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/math/Ease.h"
@@ -37,7 +38,10 @@ constexpr float kRiderJumpForce = 17.0f;
 
 // The character's own colliders (not its ragdoll's): off while it sits on the horse.
 void SetOwnCollidersEnabled(Character* character, bool enabled) {
-    for (Collider* c : character->gameObject()->GetComponents<Collider>()) c->SetEnabled(enabled);
+    static ScratchLists<Collider*> lists;  // kept between rides
+    auto colliders = lists.Take();
+    character->gameObject()->GetComponents(*colliders);
+    for (Collider* c : *colliders) c->SetEnabled(enabled);
 }
 
 MenuGame* InGameScreen(Game* game) {
