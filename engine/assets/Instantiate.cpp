@@ -232,6 +232,20 @@ GameObject* Instantiate(GameObject* original, const glm::vec3& position, const g
     return CopyWith(original, kPose, parent, false, &position, &rotation, nullptr, nullptr);
 }
 
+void PrepareCopies(GameObject* original, size_t count) {
+    if (!IsAlive(original)) return;
+    const size_t kept = Engine::Current().copyPool().CopiesFrom(original);
+    for (size_t i = kept; i < count; ++i) {
+        auto remap = g_remaps.Take();
+        auto components = g_componentPairs.Take();
+        CopyJob job{*remap, *components, nullptr, {}};
+        GameObject* root = CopyTree(original, nullptr, job);
+        root->SetCopiedFrom(original);
+        // Never attached to a scene, so never woken: destroyed at once, it is kept at the end of the frame.
+        Object::DestroyImmediate(root);
+    }
+}
+
 namespace detail {
 
 Component* InstantiateComponent(Component* original, int variant, Transform* parent, bool worldSpace,

@@ -36,6 +36,10 @@ void SoundManager::Fields(engine::FieldVisitor& f) {
 void SoundManager::Awake() {
     KVMANAGER->SetSlot(this);
     _rc = AddChildObject<SoundResourcesManager>();
+    // Sources come and go all level long (one per obstacle, samurai and sound object): some are made
+    // ready up front, so that a burst of new keys takes nothing from the heap.
+    constexpr size_t kPreparedSources = 24;
+    if (pfSoundElement) engine::PrepareCopies(pfSoundElement->gameObject(), kPreparedSources);
 }
 
 template <class T>

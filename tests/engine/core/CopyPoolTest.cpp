@@ -195,4 +195,19 @@ TEST_F(CopyPoolTest, AKeptCopyNoLongerShapedAsItsOriginalIsNotUsed) {
     EXPECT_EQ(engine().copyPool().CopiesFrom(spark), 1u) << "the kept copy stays for copies of its shape";
 }
 
+TEST_F(CopyPoolTest, PreparedCopiesAreKeptWithoutWaking) {
+    PrepareCopies(spark, 3);
+    Frame();
+    EXPECT_EQ(engine().copyPool().CopiesFrom(spark), 3u);
+    PrepareCopies(spark, 3);  // ready already
+    Frame();
+    EXPECT_EQ(engine().copyPool().CopiesFrom(spark), 3u);
+    GameObject* copy = Instantiate(spark);
+    EXPECT_EQ(engine().copyPool().CopiesFrom(spark), 2u) << "a prepared copy is used";
+    Spark* s = copy->GetComponent<Spark>();
+    EXPECT_EQ(s->awakes, 1) << "woken once, when used";
+    EXPECT_EQ(s->speed, 4.0f);
+    EXPECT_EQ(s->target.get(), copy->transform()->GetChild(0)->gameObject());
+}
+
 }  // namespace
