@@ -36,9 +36,9 @@ void SoundManager::Fields(engine::FieldVisitor& f) {
 void SoundManager::Awake() {
     KVMANAGER->SetSlot(this);
     _rc = AddChildObject<SoundResourcesManager>();
-    // Sources come and go all level long (one per obstacle, samurai and sound object): some are made
-    // ready up front, so that a burst of new keys takes nothing from the heap.
-    constexpr size_t kPreparedSources = 24;
+    // A source per sound name played (kept for the run) and per obstacle, samurai and sound object (made
+    // all level long): some are made ready up front, so that new keys take nothing from the heap.
+    constexpr size_t kPreparedSources = 48;
     if (pfSoundElement) engine::PrepareCopies(pfSoundElement->gameObject(), kPreparedSources);
 }
 

@@ -186,6 +186,21 @@ TEST_F(CopyPoolTest, ACopyLeftInsideAnotherObjectIsKeptWhenThatOneGoes) {
     EXPECT_EQ(next->transform()->parent(), nullptr) << "it no longer belongs to the deleted object";
 }
 
+TEST_F(CopyPoolTest, ACopyLeftInsideACopyThatCannotBeKeptIsKept) {
+    // A level's map is a copy of a template whose classes can't reset themselves.
+    GameObject* mapTemplate = GameObject::CreateDetached("Map");
+    mapTemplate->AddComponent<LoudSpark>();
+    GameObject* room = GameObject::CreateDetached("Room");
+    room->transform()->SetParent(mapTemplate->transform(), false);
+    GameObject* map = Instantiate(mapTemplate);
+    GameObject* effect = Instantiate(spark, map->transform()->GetChild(0));
+    Object::Destroy(map);
+    Frame();
+    EXPECT_EQ(engine().copyPool().CopiesFrom(spark), 1u);
+    EXPECT_EQ(Instantiate(spark), effect);
+    Object::DestroyImmediate(mapTemplate);
+}
+
 TEST_F(CopyPoolTest, AKeptCopyNoLongerShapedAsItsOriginalIsNotUsed) {
     CopyAndDestroy(spark);
     ASSERT_EQ(engine().copyPool().CopiesFrom(spark), 1u);
