@@ -62,11 +62,11 @@ constexpr int kSteadyFrames = 300;
 // Each sample map is played once to warm everything up (its first templates, sounds, pools), then again
 // to count the heap allocations of 300 steady frames of play, each from the 30th frame of its level on. A
 // map whose level ends sooner is played again, until its 300 frames are counted. Disabled until the last
-// allocations of the sample levels are gone, nearly all of them copies of templates made during play: a
-// damaging particle's hit effect, the clone, shield, dash and throw abilities' effects and items, the
-// source of each sound key not played before (SoundManager::CreateElement), and the bodies those copies
-// bring into the physics world; besides them, an achievement's save (its JSON and the store's write) and
-// the body lists of a samurai's death (Character::Kill).
+// allocations of the sample levels are gone: the clone ability's copies of a character whose weapon
+// changed place since the kept clones were made (they no longer have its shape), copies and sound sources
+// a play needs beyond those its warm-up left in the pool, objects made with a level's map that receive a
+// first child or listener during play, and a few callbacks too big for std::function's own storage
+// (AutoRoll, the dash's end, swinging obstacles, the camera shake, the wave effect).
 TEST_F(SteadyFrameTest, DISABLED_ALevelAllocatesNothingPerFrameOnceWarmedUp) {
     if (!kvtest::AllocationsCounted()) GTEST_SKIP() << "the sanitizers own the allocator";
     Boot();
@@ -158,22 +158,36 @@ uint64_t StateHash() {
     return h;
 }
 
-TEST_F(SteadyFrameTest, TwoRunsWithTheSameSeedAreTheSameAtEveryFrame) {
-    std::vector<std::vector<uint64_t>> runs(2);
-    for (int run = 0; run < 2; ++run) {
-        if (run > 0) NextRun();
-        Boot();
-        HeadlessOptions options;
-        options.levels = maps;
-        options.mistakes = 0.5f;
-        options.seed = 11;
-        std::vector<uint64_t>& hashes = runs[static_cast<size_t>(run)];
-        options.afterFrame = [&] { hashes.push_back(StateHash()); };
-        ASSERT_EQ(static_cast<int>(Play(options).size()), maps);
+// Two runs of the same levels from the same saved level with the same seed: the state hash of every
+// frame. The sample maps are split in two halves, each a test of its own, to keep each under the time
+// limit of the sanitizer build.
+class SteadyFrameTwoRunsTest : public SteadyFrameTest {
+protected:
+    void ExpectTwoRunsAreTheSame(bool secondHalf) {
+        std::vector<std::vector<uint64_t>> runs(2);
+        for (int run = 0; run < 2; ++run) {
+            if (run > 0) NextRun();
+            Boot();
+            const int half = maps / 2;
+            if (secondHalf)
+                for (int i = 0; i < half; ++i) KVBehaviour::DATAMANAGER->NextLevel();
+            HeadlessOptions options;
+            options.levels = secondHalf ? maps - half : half;
+            options.mistakes = 0.5f;
+            options.seed = 11;
+            std::vector<uint64_t>& hashes = runs[static_cast<size_t>(run)];
+            options.afterFrame = [&] { hashes.push_back(StateHash()); };
+            const std::vector<LevelResult> played = Play(options);
+            ASSERT_EQ(static_cast<int>(played.size()), options.levels);
+            EXPECT_EQ(played.front().level, secondHalf ? half + 1 : 1);
+        }
+        ASSERT_GT(runs[0].size(), 100u);
+        ASSERT_EQ(runs[0].size(), runs[1].size());
+        for (size_t i = 0; i < runs[0].size(); ++i) ASSERT_EQ(runs[0][i], runs[1][i]) << "frame " << i;
     }
-    ASSERT_GT(runs[0].size(), 100u);
-    ASSERT_EQ(runs[0].size(), runs[1].size());
-    for (size_t i = 0; i < runs[0].size(); ++i) ASSERT_EQ(runs[0][i], runs[1][i]) << "frame " << i;
-}
+};
+
+TEST_F(SteadyFrameTwoRunsTest, TheFirstHalfOfTheMapsIsTheSameAtEveryFrame) { ExpectTwoRunsAreTheSame(false); }
+TEST_F(SteadyFrameTwoRunsTest, TheSecondHalfOfTheMapsIsTheSameAtEveryFrame) { ExpectTwoRunsAreTheSame(true); }
 
 }  // namespace
