@@ -320,7 +320,7 @@ Tween& Tween::SetTarget(const Object* target) & {
     return *this;
 }
 
-Tween& Tween::OnComplete(std::function<void()> callback) & {
+Tween& Tween::OnComplete(Callback callback) & {
     if (TweenData* d = Data()) d->onComplete = std::move(callback);
     return *this;
 }

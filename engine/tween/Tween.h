@@ -15,6 +15,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/Callback.h"
 #include "engine/math/Color.h"
 #include "engine/math/Ease.h"
 
@@ -70,8 +71,8 @@ public:
     Tween SetTarget(const Object* target) && { return Copy(SetTarget(target)); }
     /// Runs once when the last cycle ends (or on `Complete`), never when the tween is killed without
     /// completion or its target is destroyed. Replaces a callback set before.
-    Tween& OnComplete(std::function<void()> callback) &;
-    Tween OnComplete(std::function<void()> callback) && { return Copy(OnComplete(std::move(callback))); }
+    Tween& OnComplete(Callback callback) &;
+    Tween OnComplete(Callback callback) && { return Copy(OnComplete(std::move(callback))); }
 
     /// Holds the tween where it is / lets it go on.
     void Pause();

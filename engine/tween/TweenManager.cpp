@@ -136,7 +136,7 @@ void TweenManager::Finish(TweenData& t, bool runCallback) {
     _dirty = true;
     if (runCallback && t.onComplete) {
         BusyScope busy(_busy);
-        std::function<void()> callback = std::move(t.onComplete);
+        Callback callback = std::move(t.onComplete);
         t.onComplete = nullptr;
         callback();
     }

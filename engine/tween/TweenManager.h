@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/BlockPool.h"
+#include "engine/core/Callback.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/tween/Tween.h"
@@ -37,7 +38,7 @@ struct TweenData {
     Ease ease = kDefaultEase;
     bool unscaled = false;
     bool paused = false;
-    std::function<void()> onComplete;
+    Callback onComplete;
 
     float delayElapsed = 0.0f;
     float elapsed = 0.0f;

@@ -1,5 +1,7 @@
 #include "game/abilities/DashAbility.h"
 
+#include <array>
+#include <span>
 #include <vector>
 
 #include "engine/assets/Instantiate.h"
@@ -81,7 +83,10 @@ void DashAbility::PutBackOnGround(Transform* caster) {
         caster->SetPosition(fromAbove.point + Vector3::up * kLandingHeight);
         return;
     }
-    for (const RaycastHit& hit : Physics::RaycastAll(high, down, kHighRayLength)) {
+    // Everything on the way down, in a buffer that a column of a roof's parts does not fill.
+    std::array<RaycastHit, 32> hits;
+    const int count = Physics::RaycastNonAlloc(high, down, hits, kHighRayLength);
+    for (const RaycastHit& hit : std::span(hits.data(), static_cast<size_t>(count))) {
         if (hit.collider->CompareTag("Obstacle") && hit.point.y > position.y) {
             caster->SetPosition(fromAbove.point + Vector3::up * kLandingHeight);
             return;

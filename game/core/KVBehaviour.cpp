@@ -61,11 +61,11 @@ void KVBehaviour::OnDestroy() {
     OnDestroyNotQuitting();
 }
 
-void KVBehaviour::InvokeCallback(float delay, std::function<void()> lambda, bool unscaleTIme) {
+void KVBehaviour::InvokeCallback(float delay, Callback lambda, bool unscaleTIme) {
     StartRoutine(_InvokeCallback(delay, std::move(lambda), unscaleTIme));
 }
 
-Routine KVBehaviour::_InvokeCallback(float delay, std::function<void()> lambda, bool unscaleTIme) {
+Routine KVBehaviour::_InvokeCallback(float delay, Callback lambda, bool unscaleTIme) {
     // Both waits resume at a later frame even for a delay of 0.
     if (unscaleTIme) {
         co_await WaitForSecondsRealtime(delay);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Callback.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
@@ -69,7 +70,7 @@ public:
     /// Runs `lambda` once, `delay` seconds later (scaled time unless `unscaleTIme`), on a routine owned
     /// by this component: never inside this call, and never when the object is deactivated or destroyed
     /// first.
-    void InvokeCallback(float delay, std::function<void()> lambda, bool unscaleTIme = false);
+    void InvokeCallback(float delay, engine::Callback lambda, bool unscaleTIme = false);
 
     /// The screen's size against the 1248 x 2688 reference.
     float ScreenScaleW() const;
@@ -93,7 +94,7 @@ private:
     static std::vector<SceneSlotAccess>& SceneSlots();
     static void FillSceneSlots();
     static bool SceneSlotsSet();
-    engine::Routine _InvokeCallback(float delay, std::function<void()> lambda, bool unscaleTIme);
+    engine::Routine _InvokeCallback(float delay, engine::Callback lambda, bool unscaleTIme);
     engine::Routine WatchKeyboard();
 
     std::shared_ptr<engine::TouchKeyboard> _keyboard;
