@@ -126,10 +126,6 @@ GameObject* CopyTree(GameObject* original, Transform* parentCopy, CopyJob& job) 
         job.remap.emplace_back(c.get(), copy);
         job.components.emplace_back(c.get(), copy);
     }
-    // An object with children in its original keeps room for a few more: effects and sound sources are
-    // placed under such objects during play.
-    constexpr size_t kSpareChildren = 4;
-    if (!ot->children().empty()) t->ReserveChildren(ot->children().size() + kSpareChildren);
     for (Transform* child : ot->children()) CopyTree(child->gameObject(), t, job);
     return go;
 }

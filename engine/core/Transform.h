@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/RecycledMemory.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -63,10 +64,11 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     Transform* root() const;
     int childCount() const { return static_cast<int>(_children.size()); }
-    /// Room for `count` children without growing the list.
-    void ReserveChildren(size_t count) { _children.reserve(count); }
     Transform* GetChild(int index) const { return _children.at(static_cast<size_t>(index)); }
-    const std::vector<Transform*>& children() const { return _children; }
+    /// Its storage comes from the recycled memory: objects get children during play (effects, sound
+    /// sources), and a list grown for them goes back with its object.
+    using ChildList = std::vector<Transform*, RecycledMemory::Allocator<Transform*>>;
+    const ChildList& children() const { return _children; }
     /// Finds a descendant by a path of names separated by '/'.
     Transform* Find(std::string_view path) const;
     int GetSiblingIndex() const;
@@ -106,7 +108,7 @@ private:
     glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 _localScale{1.0f};
     Transform* _parent = nullptr;
-    std::vector<Transform*> _children;
+    ChildList _children;
 
     mutable glm::mat4 _localToWorld{1.0f};
     mutable glm::quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};

@@ -62,6 +62,9 @@ void Map::Easy() {
 
 Transform* Map::GetCheckpoint(const glm::vec3& position) const {
     std::vector<Transform*> checkpoints;
-    if (_checkpointContainer) checkpoints = _checkpointContainer->children();
+    if (_checkpointContainer) {
+        const auto& children = _checkpointContainer->children();
+        checkpoints.assign(children.begin(), children.end());
+    }
     return KVTool::GetClosestTransform(checkpoints, position);
 }
