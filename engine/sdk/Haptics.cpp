@@ -14,8 +14,9 @@ void Haptics::Play(int preset) {
         return;
     }
     if (!supported) return;
-    _pulses.push_back(HapticPulse{static_cast<HapticPreset>(preset), _engine.time().frameCount,
-                                  static_cast<float>(_engine.time().time)});
+    _pulses.Add(HapticPulse{static_cast<HapticPreset>(preset), _engine.time().frameCount,
+                            static_cast<float>(_engine.time().time)},
+                _engine.settings().recorderCapacity);
 }
 
 int Haptics::Count(HapticPreset preset) const {

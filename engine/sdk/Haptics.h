@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/RecentEntries.h"
 
 namespace engine {
 
@@ -31,7 +32,7 @@ struct HapticPulse {
 /// desktop has no vibrator. Calls are recorded in `SdkLog` under "Haptics".
 class Haptics : public EngineModule {
 public:
-    explicit Haptics(Engine& engine) : _engine(engine) {}
+    explicit Haptics(Engine& engine) : _engine(engine) { _pulses.Reserve(engine.settings().recorderCapacity); }
 
     static Haptics& Get() { return Engine::Current().Module<Haptics>(); }
 
@@ -40,13 +41,14 @@ public:
 
     /// Plays preset `preset` (0 to 8); other numbers are ignored with a warning.
     void Play(int preset);
-    const std::vector<HapticPulse>& pulses() const { return _pulses; }
+    /// The latest pulses, at most the engine's recorder capacity of them, oldest first.
+    const RecentEntries<HapticPulse>& pulses() const { return _pulses; }
     /// Pulses of that preset.
     int Count(HapticPreset preset) const;
 
 private:
     Engine& _engine;
-    std::vector<HapticPulse> _pulses;
+    RecentEntries<HapticPulse> _pulses;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/core/RecentEntries.h"
 #include "engine/sdk/AnalyticsSdk.h"
+#include "engine/sdk/Haptics.h"
 #include "engine/sdk/SdkLog.h"
 #include "support/AllocationCounter.h"
 #include "support/EngineTest.h"
@@ -71,6 +72,12 @@ TEST_F(RecorderCapacityTest, TheHeadlessRecordersKeepABoundedWindow) {
     EXPECT_EQ(events.size(), 5u);
     EXPECT_EQ(events.front().name, "event_45");
     EXPECT_EQ(events.back().name, "event_49");
+
+    for (int i = 0; i < 50; ++i) Haptics::Get().Play(i % 2 == 0 ? 0 : 8);
+    const auto& pulses = Haptics::Get().pulses();
+    EXPECT_EQ(pulses.size(), 5u);
+    EXPECT_EQ(pulses.back().preset, HapticPreset::SoftImpact);
+    EXPECT_EQ(Haptics::Get().Count(HapticPreset::SoftImpact), 3) << "pulses 45 to 49: the odd ones are soft";
 }
 
 }  // namespace
