@@ -54,6 +54,13 @@ public:
         }
     }
 
+    /// Room for `listeners` listeners, so that adding them takes nothing from the heap (unless a dispatch
+    /// holds the list then).
+    void Reserve(size_t listeners) {
+        if (!_list) _list = std::make_shared<List>();
+        if (List* own = Unshared()) own->reserve(listeners);
+    }
+
     size_t listenerCount() const { return _list ? _list->size() : 0; }
     bool empty() const { return listenerCount() == 0; }
 

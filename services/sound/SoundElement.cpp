@@ -22,5 +22,6 @@ bool SoundElement::ResetForReuse() {
     time = 0.0;
     callerKeyed = false;
     onDestroyAction.RemoveAll();
+    onDestroyAction.Reserve(1);  // the manager's entry callback
     return true;
 }

@@ -40,6 +40,18 @@ void SoundManager::Awake() {
     // all level long): some are made ready up front, so that new keys take nothing from the heap.
     constexpr size_t kPreparedSources = 48;
     if (pfSoundElement) engine::PrepareCopies(pfSoundElement->gameObject(), kPreparedSources);
+    // As many table entries, with room for long keys, and the texts built per call.
+    constexpr size_t kKeyRoom = 48;
+    _keyBuffer.reserve(kKeyRoom);
+    _nameBuffer.reserve(kKeyRoom);
+    _effects.reserve(kPreparedSources);
+    _spareEntries.reserve(2 * kPreparedSources);
+    for (size_t i = 0; i < kPreparedSources; ++i) {
+        std::string key;
+        key.reserve(kKeyRoom);
+        key.assign(1, '\0').append(std::to_string(i));  // no sound has such a name
+        _spareEntries.push_back(_effects.extract(_effects.emplace(std::move(key), nullptr).first));
+    }
 }
 
 template <class T>
