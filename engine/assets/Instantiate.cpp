@@ -88,9 +88,10 @@ private:
 };
 
 // Lists kept between copies (a copy's wake-up may copy again, so each level of nesting has its own).
-ScratchLists<std::pair<const Object*, Object*>> g_remaps;
-ScratchLists<std::pair<Component*, Component*>> g_componentPairs;
-ScratchLists<TapeValue> g_tapes;
+// A copy made from a wake-up made from a copy's wake-up is common (a sound source from an ability's Start).
+ScratchLists<std::pair<const Object*, Object*>> g_remaps(4, 256);
+ScratchLists<std::pair<Component*, Component*>> g_componentPairs(4, 128);
+ScratchLists<TapeValue> g_tapes(4, 512);
 
 struct CopyJob {
     std::vector<std::pair<const Object*, Object*>>& remap;
@@ -236,6 +237,7 @@ void PrepareCopies(GameObject* original, size_t count) {
         auto components = g_componentPairs.Take();
         CopyJob job{*remap, *components, nullptr, {}};
         GameObject* root = CopyTree(original, nullptr, job);
+        root->AppendToName("(Clone)");  // the name it will have
         root->SetCopiedFrom(original);
         // Never attached to a scene, so never woken: destroyed at once, it is kept at the end of the frame.
         Object::DestroyImmediate(root);

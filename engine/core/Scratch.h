@@ -29,6 +29,13 @@ public:
         std::vector<T>& _list;
     };
 
+    ScratchLists() = default;
+    /// `depth` levels made up front, each list with room for `capacity` entries: for work whose first
+    /// nesting must already take nothing from the heap.
+    ScratchLists(size_t depth, size_t capacity) {
+        for (size_t i = 0; i < depth; ++i) _lists.emplace_back().reserve(capacity);
+    }
+
     Lease Take() { return Lease(*this); }
 
 private:

@@ -66,6 +66,7 @@ bool Character::ResetForReuse() {
 
 void Character::Awake() {
     ADamageable::Awake();
+    OnTryJump.Reserve(2);  // a mount listens during a ride
     animator = GetComponent<Animator>();
     rb = GetComponent<Rigidbody>();
     speedBase = runSpeed;
