@@ -62,11 +62,10 @@ constexpr int kSteadyFrames = 300;
 // Each sample map is played once to warm everything up (its first templates, sounds, pools), then again
 // to count the heap allocations of 300 steady frames of play, each from the 30th frame of its level on. A
 // map whose level ends sooner is played again, until its 300 frames are counted. Disabled until the last
-// allocations of the sample levels are gone: the clone ability's copies of a character whose weapon
-// changed place since the kept clones were made (they no longer have its shape), copies and sound sources
-// a play needs beyond those its warm-up left in the pool, objects made with a level's map that receive a
-// first child or listener during play, and a few callbacks too big for std::function's own storage
-// (AutoRoll, the dash's end, swinging obstacles, the camera shake, the wave effect).
+// allocations of the sample levels are gone (nine of the twelve maps have none): the clone ability's
+// copies of a character that carries a weapon no kept clone has (the weapon unlocked by the warm-up's
+// win), weapon models made during play, the wave effect's growth callback (a std::function with an
+// argument), and a sound source's first name longer than the one its prepared copy had.
 TEST_F(SteadyFrameTest, DISABLED_ALevelAllocatesNothingPerFrameOnceWarmedUp) {
     if (!kvtest::AllocationsCounted()) GTEST_SKIP() << "the sanitizers own the allocator";
     Boot();
