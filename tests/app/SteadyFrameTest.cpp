@@ -62,10 +62,11 @@ constexpr int kSteadyFrames = 300;
 // Each sample map is played once to warm everything up (its first templates, sounds, pools), then again
 // to count the heap allocations of 300 steady frames of play, each from the 30th frame of its level on. A
 // map whose level ends sooner is played again, until its 300 frames are counted. Disabled until the last
-// allocations of the sample levels are gone (nine of the twelve maps have none): the clone ability's
-// copies of a character that carries a weapon no kept clone has (the weapon unlocked by the warm-up's
-// win), weapon models made during play, the wave effect's growth callback (a std::function with an
-// argument), and a sound source's first name longer than the one its prepared copy had.
+// allocations of the sample levels are gone (nine of the twelve maps have none). Most of the rest are
+// firsts the single warm-up play leaves: its win unlocks a weapon, so the measured play makes the first
+// clones of a character carrying it (no kept clone has that shape) and the axe's first wave (with its
+// growth callback, a std::function with an argument); besides them, a routine and its frame of a size
+// the block pool had not handed out that many of at once.
 TEST_F(SteadyFrameTest, DISABLED_ALevelAllocatesNothingPerFrameOnceWarmedUp) {
     if (!kvtest::AllocationsCounted()) GTEST_SKIP() << "the sanitizers own the allocator";
     Boot();
