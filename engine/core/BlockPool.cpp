@@ -41,4 +41,9 @@ void Free(void* block, std::size_t size) noexcept {
     g_free[c] = b;
 }
 
+void Prepare(std::size_t size, std::size_t count) {
+    if (ClassOf(size) >= kClasses) return;
+    for (std::size_t i = 0; i < count; ++i) Free(::operator new(ClassOf(size) * kClassSize), size);
+}
+
 }  // namespace engine::BlockPool

@@ -11,6 +11,8 @@ namespace BlockPool {
 void* Allocate(std::size_t size);
 /// `size` is the size the block was asked for.
 void Free(void* block, std::size_t size) noexcept;
+/// Puts `count` blocks of `size`'s class on its list, for a first busy moment to find them there.
+void Prepare(std::size_t size, std::size_t count);
 }  // namespace BlockPool
 
 }  // namespace engine

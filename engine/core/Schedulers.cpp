@@ -22,6 +22,20 @@ void detail::Suspend(Routine::Handle h, RoutineWait wait, double seconds, std::f
 
 // ---- Routines -----------------------------------------------------------------------------------
 
+RoutineScheduler::RoutineScheduler(Engine& engine) : _engine(engine) {
+    // Routines come and go all level long (delayed calls, waits): entries and frames for a busy moment are
+    // made up front, so that a new peak of them does not take the heap during play.
+    constexpr size_t kReadyRoutines = 64;
+    _entries.reserve(2 * kReadyRoutines);
+    _spareEntries.reserve(2 * kReadyRoutines);
+    for (size_t i = 0; i < kReadyRoutines; ++i) _spareEntries.push_back(std::make_unique<RoutineEntry>());
+    static const bool kFramesReady = [] {
+        for (std::size_t size = 64; size <= 1024; size += 64) BlockPool::Prepare(size, 16);
+        return true;
+    }();
+    (void)kFramesReady;
+}
+
 RoutineScheduler::~RoutineScheduler() {
     for (auto& e : _entries)
         if (!e->finished) e->handle.destroy();

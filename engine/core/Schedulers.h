@@ -31,7 +31,7 @@ struct RoutineEntry {
 
 class RoutineScheduler {
 public:
-    explicit RoutineScheduler(Engine& engine) : _engine(engine) {}
+    explicit RoutineScheduler(Engine& engine);
     ~RoutineScheduler();
 
     RoutineHandle Start(Component& owner, Routine routine);

@@ -72,7 +72,7 @@ Routine KVBehaviour::_InvokeCallback(float delay, Callback lambda, bool unscaleT
     } else {
         co_await WaitForSeconds(delay);
     }
-    lambda();
+    if (lambda) lambda();
 }
 
 float KVBehaviour::ScreenScaleW() const { return static_cast<float>(Screen::width()) / 1248.0f; }

@@ -62,11 +62,10 @@ constexpr int kSteadyFrames = 300;
 // Each sample map is played once to warm everything up (its first templates, sounds, pools), then again
 // to count the heap allocations of 300 steady frames of play, each from the 30th frame of its level on. A
 // map whose level ends sooner is played again, until its 300 frames are counted. Disabled until the last
-// allocations of the sample levels are gone (nine of the twelve maps have none). Most of the rest are
-// firsts the single warm-up play leaves: its win unlocks a weapon, so the measured play makes the first
-// clones of a character carrying it (no kept clone has that shape) and the axe's first wave (with its
-// growth callback, a std::function with an argument); besides them, a routine and its frame of a size
-// the block pool had not handed out that many of at once.
+// allocations of the sample levels are gone (ten of the twelve maps have none). The rest are firsts the
+// single warm-up play leaves: its win unlocks a weapon, so the measured play makes the first clones of a
+// character carrying it (no kept clone has that shape) and the axe's first wave (with its growth
+// callback, a std::function with an argument).
 TEST_F(SteadyFrameTest, DISABLED_ALevelAllocatesNothingPerFrameOnceWarmedUp) {
     if (!kvtest::AllocationsCounted()) GTEST_SKIP() << "the sanitizers own the allocator";
     Boot();
