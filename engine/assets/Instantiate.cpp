@@ -231,7 +231,7 @@ GameObject* Instantiate(GameObject* original, const glm::vec3& position, const g
 
 void PrepareCopies(GameObject* original, size_t count) {
     if (!IsAlive(original)) return;
-    const size_t kept = Engine::Current().copyPool().CopiesFrom(original);
+    const size_t kept = Engine::Current().copyPool().CopiesShapedAs(original);
     for (size_t i = kept; i < count; ++i) {
         auto remap = g_remaps.Take();
         auto components = g_componentPairs.Take();

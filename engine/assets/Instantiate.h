@@ -32,9 +32,10 @@ GameObject* Instantiate(GameObject* original, const glm::vec3& position, const g
 GameObject* Instantiate(GameObject* original, const glm::vec3& position, const glm::quat& rotation,
                         Transform* parent);
 
-/// Makes copies of `original` ready in the copy pool (see CopyPool), never woken, until `count` of them
-/// are kept (from the end of the frame), so that the first copies made during play take nothing from the
-/// heap. For templates whose copies come and go in numbers: sound sources, effects.
+/// Makes copies of `original` ready in the copy pool (see CopyPool), never woken, until `count` copies of
+/// its present shape are kept (from the end of the frame), so that the first copies made during play take
+/// nothing from the heap. For templates whose copies come and go in numbers (sound sources, effects) and
+/// live objects copied during play (a character's clones).
 void PrepareCopies(GameObject* original, size_t count);
 
 namespace detail {

@@ -107,6 +107,19 @@ size_t CopyPool::CopiesFrom(const GameObject* original) const {
     return it == _shelves.end() || !it->second.origin ? 0 : it->second.sizes.size();
 }
 
+size_t CopyPool::CopiesShapedAs(const GameObject* original) {
+    Shelf* shelf = FindShelf(OriginOf(original));
+    if (!shelf) return 0;
+    size_t shaped = 0, start = 0;
+    for (size_t size : shelf->sizes) {
+        std::span<std::unique_ptr<GameObject>> copy(shelf->objects.data() + start, size);
+        size_t index = 0;
+        if (Matches(*original, copy, index) && index == size) ++shaped;
+        start += size;
+    }
+    return shaped;
+}
+
 CopyPool::Shelf* CopyPool::FindShelf(const GameObject* origin) {
     auto it = _shelves.find(origin);
     if (it == _shelves.end()) return nullptr;

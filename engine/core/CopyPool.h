@@ -36,6 +36,8 @@ public:
 
     /// Kept copies from the origin of `original`.
     size_t CopiesFrom(const GameObject* original) const;
+    /// Kept copies from its origin that have the shape of `original` now.
+    size_t CopiesShapedAs(const GameObject* original);
 
     /// The most copies kept per origin: beyond them, destroyed copies are deleted.
     static constexpr size_t kMaxCopiesPerOrigin = 256;

@@ -26,6 +26,9 @@ public:
     void Fields(engine::FieldVisitor& f) override;
 
     virtual void UseAbility(Character* caster);
+    /// Makes ready, in the copy pool, what a use by `caster` copies, so that a first use during play
+    /// takes nothing from the heap. Called when the caster's abilities or weapon change.
+    virtual void Prepare(Character* caster) { (void)caster; }
     virtual void OnEnterCooldown() {}
     virtual void OnAbilityReady() {}
 

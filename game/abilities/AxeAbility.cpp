@@ -20,6 +20,10 @@ void AxeAbility::Fields(FieldVisitor& f) {
     f("speedMultiplier", speedMultiplier);
 }
 
+void AxeAbility::Prepare(Character*) {
+    if (_fxWave) PrepareCopies(_fxWave.get(), 2);
+}
+
 void AxeAbility::UseAbility(Character* caster) {
     caster->animator->SetTrigger(animationTrigger);
     caster->InvokeCallback(kStrikeDelay, [this, caster] {

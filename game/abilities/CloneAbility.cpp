@@ -31,6 +31,13 @@ void CloneAbility::UseAbility(Character* caster) {
     for (int i = 1; nbClones >= static_cast<float>(i); ++i) SpawnClone(caster);
 }
 
+void CloneAbility::Prepare(Character* caster) {
+    // Clones have the caster's shape, weapon models included: ready ones for the shape it has now.
+    const auto clones = static_cast<size_t>(std::max(0.0f, nbClones));
+    if (caster) PrepareCopies(caster->gameObject(), clones);
+    if (fxOnCloneSpawned) PrepareCopies(fxOnCloneSpawned->gameObject(), 2 * clones);
+}
+
 void CloneAbility::SpawnClone(Character* caster) {
     PlaySound();
     const Transform* body = caster->transform();

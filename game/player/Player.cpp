@@ -242,4 +242,12 @@ void Player::GiveWeapon(WeaponName weaponName) {
     _handWeapon = place(character->handPivot.get(), false);
     _handWeapon->SetActive(false);
     if (character->animator) character->animator->Rebind();
+    // The character's shape changed with its weapon models: its abilities ready their copies for it, at
+    // the next frame, once the models it had are gone.
+    InvokeCallback(0.0f, [dressed = Ref<Character>(character)] {
+        if (!dressed) return;
+        for (AbilityHolder* holder :
+             {dressed->PrimaryAbility(), dressed->SecondaryAbility(), dressed->WeaponAbility.get()})
+            if (holder && holder->ability) holder->ability->Prepare(dressed.get());
+    });
 }

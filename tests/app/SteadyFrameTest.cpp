@@ -64,8 +64,8 @@ constexpr int kSteadyFrames = 300;
 // map whose level ends sooner is played again, until its 300 frames are counted. Disabled until the last
 // allocations of the sample levels are gone (ten of the twelve maps have none). The rest are firsts the
 // single warm-up play leaves: its win unlocks a weapon, so the measured play makes the first clones of a
-// character carrying it (no kept clone has that shape) and the axe's first wave (with its growth
-// callback, a std::function with an argument).
+// character carrying it (the clones readied when it got the weapon have the shape it had before the
+// reward changed it again), and the axe wave's first growth callback (a std::function with an argument).
 TEST_F(SteadyFrameTest, DISABLED_ALevelAllocatesNothingPerFrameOnceWarmedUp) {
     if (!kvtest::AllocationsCounted()) GTEST_SKIP() << "the sanitizers own the allocator";
     Boot();

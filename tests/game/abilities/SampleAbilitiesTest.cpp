@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/assets/Instantiate.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/CopyPool.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/abilities/AbilityHolder.h"
@@ -147,6 +149,29 @@ TEST_F(SampleAbilitiesTest, CharactersAndWeaponsTogetherCarryEveryKind) {
     }
     for (Weapon* w : Resources::LoadAll<Weapon>("Weapons")) add(w->ability.get());
     EXPECT_EQ(kinds.size(), 10u);
+}
+
+// Readied copies wait in the pool, so that a first use during play takes nothing from the heap.
+TEST_F(SampleAbilitiesTest, TheAxeAndTheCloneReadyWhatTheyCopy) {
+    Character* caster = Spawn();
+    AxeAbility* axe = nullptr;
+    CloneAbility* clone = nullptr;
+    for (AnAbilitySO* a : Abilities()) {
+        if (auto* k = dynamic_cast<AxeAbility*>(a)) axe = k;
+        if (auto* k = dynamic_cast<CloneAbility*>(a)) clone = k;
+    }
+    ASSERT_NE(axe, nullptr);
+    ASSERT_NE(clone, nullptr);
+    axe->Prepare(caster);
+    clone->Prepare(caster);
+    Frame();
+    CopyPool& pool = engine().copyPool();
+    EXPECT_EQ(pool.CopiesShapedAs(axe->_fxWave.get()), 2u);
+    EXPECT_EQ(pool.CopiesShapedAs(caster->gameObject()), static_cast<size_t>(clone->nbClones));
+    GameObject* copy = Instantiate(caster->gameObject());
+    EXPECT_EQ(pool.CopiesShapedAs(caster->gameObject()), static_cast<size_t>(clone->nbClones) - 1)
+        << "a copy of the caster comes from the readied ones";
+    EXPECT_NE(copy->GetComponent<Character>(), nullptr);
 }
 
 }  // namespace
