@@ -21,9 +21,10 @@ void WaveDamageEffect::Fields(FieldVisitor& f) {
 void WaveDamageEffect::Start() {
     Object::Destroy(gameObject(), LIFETIME);
     _collider = gameObject()->GetComponent<SphereCollider>();
+    // The routine is this component's own, so `this` outlives it; a lone pointer is held without the heap.
     StartRoutine(KVTool::MoveValue(
-        [collider = _collider](float radius) {
-            if (collider) collider->SetRadius(radius);
+        [this](float radius) {
+            if (_collider) _collider->SetRadius(radius);
         },
         START_RADIUS, _endScale, GROW_TIME));
 }
