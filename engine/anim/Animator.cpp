@@ -42,6 +42,7 @@ bool Animator::ResetForReuse() {
     _serial = 0;
     _warned.clear();
     _receivers.clear();
+    _receivers.reserve(8);  // a copy readied and never woken has no room yet for its events' receivers
     return true;
 }
 

@@ -147,6 +147,20 @@ void ReviveTree(GameObject* original, GameObject* go, CopyJob& job) {
         ReviveTree(children[i]->gameObject(), go->transform()->GetChild(static_cast<int>(i))->gameObject(), job);
 }
 
+// The registered fields of every component copied, from its original.
+void CopyFields(CopyJob& job) {
+    std::sort(job.remap.begin(), job.remap.end(),
+              [](const auto& a, const auto& b) { return std::less<const Object*>{}(a.first, b.first); });
+    auto tape = g_tapes.Take();
+    for (auto& [from, to] : job.components) {
+        tape->clear();
+        FieldRecorder recorder(*tape);
+        from->Fields(recorder);
+        FieldPlayer player(*tape, job.remap);
+        to->Fields(player);
+    }
+}
+
 enum Variant { kPlain = 0, kParent = 1, kPose = 2 };
 
 GameObject* Copy(GameObject* original, Variant variant, Transform* parent, bool worldSpace,
@@ -161,16 +175,7 @@ GameObject* Copy(GameObject* original, Variant variant, Transform* parent, bool 
     } else {
         root = CopyTree(original, nullptr, job);
     }
-    std::sort(job.remap.begin(), job.remap.end(),
-              [](const auto& a, const auto& b) { return std::less<const Object*>{}(a.first, b.first); });
-    auto tape = g_tapes.Take();
-    for (auto& [from, to] : job.components) {
-        tape->clear();
-        FieldRecorder recorder(*tape);
-        from->Fields(recorder);
-        FieldPlayer player(*tape, job.remap);
-        to->Fields(player);
-    }
+    CopyFields(job);
     root->SetName(original->name());
     root->AppendToName("(Clone)");
     root->SetCopiedFrom(original);
@@ -237,6 +242,7 @@ void PrepareCopies(GameObject* original, size_t count) {
         auto components = g_componentPairs.Take();
         CopyJob job{*remap, *components, nullptr, {}};
         GameObject* root = CopyTree(original, nullptr, job);
+        CopyFields(job);  // so that its lists and texts have the storage a use fills
         root->AppendToName("(Clone)");  // the name it will have
         root->SetCopiedFrom(original);
         // Never attached to a scene, so never woken: destroyed at once, it is kept at the end of the frame.

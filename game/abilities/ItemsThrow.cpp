@@ -33,6 +33,11 @@ void ItemsThrow::UseAbility(Character* caster) {
     caster->Invoke("NormalSpeed", throwTime);
 }
 
+void ItemsThrow::Prepare(Character*) {
+    for (const Ref<GameObject>& item : itemsToThrow)
+        if (item) PrepareCopies(item.get(), 2);
+}
+
 void ItemsThrow::ThrowNext() {
     if (_itemsThrew >= static_cast<int>(itemsToThrow.size()) || !_caster) return;
     const Transform* body = _caster->transform();

@@ -225,6 +225,13 @@ void Player::GiveWeapon(WeaponName weaponName) {
     auto* holder = character->gameObject()->AddComponent<AbilityHolder>();
     holder->ability = weapon->ability;
     character->WeaponAbility = holder;
+    // The character's shape changes with its weapon (models, its ability's holder): its abilities ready
+    // their copies for it at the next frame, once what it had is gone.
+    InvokeCallback(0.0f, [dressed = Ref<Character>(character)] {
+        if (!dressed) return;
+        for (AbilityHolder* h : {dressed->PrimaryAbility(), dressed->SecondaryAbility(), dressed->WeaponAbility.get()})
+            if (h && h->ability) h->ability->Prepare(dressed.get());
+    });
 
     auto* hand = dynamic_cast<HandWeapon*>(weapon);
     if (!hand) return;
@@ -242,12 +249,4 @@ void Player::GiveWeapon(WeaponName weaponName) {
     _handWeapon = place(character->handPivot.get(), false);
     _handWeapon->SetActive(false);
     if (character->animator) character->animator->Rebind();
-    // The character's shape changed with its weapon models: its abilities ready their copies for it, at
-    // the next frame, once the models it had are gone.
-    InvokeCallback(0.0f, [dressed = Ref<Character>(character)] {
-        if (!dressed) return;
-        for (AbilityHolder* holder :
-             {dressed->PrimaryAbility(), dressed->SecondaryAbility(), dressed->WeaponAbility.get()})
-            if (holder && holder->ability) holder->ability->Prepare(dressed.get());
-    });
 }

@@ -62,9 +62,9 @@ constexpr int kSteadyFrames = 300;
 // Each sample map is played once to warm everything up (its first templates, sounds, pools), then again
 // to count the heap allocations of 300 steady frames of play, each from the 30th frame of its level on. A
 // map whose level ends sooner is played again, until its 300 frames are counted. Disabled until the last
-// allocations of the sample levels are gone (eleven of the twelve maps have none). What is left is a first
-// the single warm-up play leaves on Map2: its win unlocks a weapon, and the measured play makes the first
-// clones of a character carrying it, of a shape no kept or readied clone has.
+// allocations of the sample levels are gone (eleven of the twelve maps have none). What is left are firsts
+// the single warm-up play leaves on Map2: its win unlocks a weapon, and the measured play is the first to
+// use clones and thrown items readied for it, whose animators, event lists and bodies grow once.
 TEST_F(SteadyFrameTest, DISABLED_ALevelAllocatesNothingPerFrameOnceWarmedUp) {
     if (!kvtest::AllocationsCounted()) GTEST_SKIP() << "the sanitizers own the allocator";
     Boot();
