@@ -29,6 +29,14 @@ using Tape = std::vector<TapeValue>;
 // Originals and their copies, sorted by original once the hierarchy is copied.
 using Remap = std::vector<std::pair<const Object*, Object*>>;
 
+// The copy of `original` when the copy job made one, else nullptr.
+Object* Remapped(const Remap& remap, const Object* original) {
+    auto it = std::lower_bound(remap.begin(), remap.end(), original, [](const auto& entry, const Object* key) {
+        return std::less<const Object*>{}(entry.first, key);
+    });
+    return it != remap.end() && it->first == original ? it->second : nullptr;
+}
+
 class FieldRecorder final : public FieldVisitor {
 public:
     explicit FieldRecorder(Tape& tape) : _tape(tape) {}
@@ -66,9 +74,8 @@ public:
     void Field(std::string_view, AnimationCurve& v) override { v = *Next<const AnimationCurve*>(); }
     void Field(std::string_view, RefField& v) override {
         Object* target = Next<Object*>();
-        auto it = std::lower_bound(_remap.begin(), _remap.end(), target,
-                                   [](const auto& entry, const Object* key) { return std::less<const Object*>{}(entry.first, key); });
-        v.Set(it != _remap.end() && it->first == target ? it->second : target);
+        Object* copy = Remapped(_remap, target);
+        v.Set(copy ? copy : target);
     }
     void Field(std::string_view, ListField& v) override {
         size_t n = Next<size_t>();
@@ -94,7 +101,7 @@ ScratchLists<std::pair<Component*, Component*>> g_componentPairs(4, 128);
 ScratchLists<TapeValue> g_tapes(4, 512);
 
 struct CopyJob {
-    std::vector<std::pair<const Object*, Object*>>& remap;
+    Remap& remap;
     std::vector<std::pair<Component*, Component*>>& components;  // original, copy
     // The copy of this original, followed through the wake-up (which may destroy it).
     const Object* follow = nullptr;
@@ -194,11 +201,7 @@ GameObject* Copy(GameObject* original, Variant variant, Transform* parent, bool 
         if (parent) t->SetLocalScale(ot->lossyScale());
     }
     Ref<GameObject> copy(root);
-    if (job.follow) {
-        auto it = std::lower_bound(job.remap.begin(), job.remap.end(), job.follow,
-                                   [](const auto& entry, const Object* key) { return std::less<const Object*>{}(entry.first, key); });
-        if (it != job.remap.end() && it->first == job.follow) job.followed = it->second;
-    }
+    if (job.follow) job.followed = Remapped(job.remap, job.follow);
     root->AttachToScene(SceneManager::GetActiveScene(), parent, worldSpace);
     return copy.get();
 }

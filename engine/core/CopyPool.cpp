@@ -54,6 +54,12 @@ bool Matches(const GameObject& original, std::span<std::unique_ptr<GameObject>> 
     return true;
 }
 
+// Whether `copy` lists exactly a hierarchy shaped as `original`.
+bool Fits(const GameObject& original, std::span<std::unique_ptr<GameObject>> copy) {
+    size_t index = 0;
+    return Matches(original, copy, index) && index == copy.size();
+}
+
 }  // namespace
 
 bool CopyPool::Keep(std::span<std::unique_ptr<GameObject>> objects) {
@@ -63,10 +69,7 @@ bool CopyPool::Keep(std::span<std::unique_ptr<GameObject>> objects) {
     size_t index = 0;
     if (!ListsItsHierarchy(objects, index) || index != objects.size()) return false;
     // A copy no longer shaped as its living original would only take room.
-    if (GameObject* original = objects.front()->copiedFrom()) {
-        index = 0;
-        if (!Matches(*original, objects, index)) return false;
-    }
+    if (GameObject* original = objects.front()->copiedFrom(); original && !Fits(*original, objects)) return false;
     for (auto& go : objects)
         for (const auto& c : go->components())
             if (!c->ResetForReuse()) return false;
@@ -86,8 +89,7 @@ GameObject* CopyPool::Take(const GameObject* original) {
         const size_t size = shelf->sizes[which];
         const size_t start = end - size;
         std::span<std::unique_ptr<GameObject>> copy(shelf->objects.data() + start, size);
-        size_t index = 0;
-        if (Matches(*original, copy, index) && index == size) {
+        if (Fits(*original, copy)) {
             GameObject* root = copy.front().get();
             for (auto& go : copy) (void)go.release();
             shelf->objects.erase(shelf->objects.begin() + static_cast<long>(start),
@@ -112,9 +114,7 @@ size_t CopyPool::CopiesShapedAs(const GameObject* original) {
     if (!shelf) return 0;
     size_t shaped = 0, start = 0;
     for (size_t size : shelf->sizes) {
-        std::span<std::unique_ptr<GameObject>> copy(shelf->objects.data() + start, size);
-        size_t index = 0;
-        if (Matches(*original, copy, index) && index == size) ++shaped;
+        if (Fits(*original, std::span(shelf->objects.data() + start, size))) ++shaped;
         start += size;
     }
     return shaped;

@@ -17,6 +17,12 @@ namespace engine {
 namespace {
 Engine* g_current = nullptr;
 
+size_t HierarchySize(const GameObject& root) {
+    size_t size = 0;
+    root.VisitHierarchy(true, [&size](const GameObject&) { return ++size, true; });
+    return size;
+}
+
 bool FrameOrderLess(const Component* a, const Component* b) {
     int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
     if (oa != ob) return oa < ob;
@@ -298,8 +304,7 @@ void Engine::ReleaseHierarchy(std::span<GameObject* const> preorder) {
             continue;
         }
         // A copy's hierarchy follows it in pre-order; copies inside it go with it.
-        size_t size = 0;
-        go->VisitHierarchy(true, [&size](const GameObject&) { return ++size, true; });
+        const size_t size = HierarchySize(*go);
         const size_t start = _parking.size();
         for (size_t k = i; k < i + size && k < preorder.size(); ++k)
             if (std::unique_ptr<GameObject> owned = TakeObjectSlot(preorder[k])) _parking.push_back(std::move(owned));
@@ -323,9 +328,7 @@ void Engine::KeepOrBury(std::span<std::unique_ptr<GameObject>> copy) {
             _graveyard.push_back(std::move(copy[i++]));
             continue;
         }
-        size_t size = 0;
-        copy[i]->VisitHierarchy(true, [&size](const GameObject&) { return ++size, true; });
-        size = std::min(size, copy.size() - i);
+        const size_t size = std::min(HierarchySize(*copy[i]), copy.size() - i);
         KeepOrBury(copy.subspan(i, size));
         i += size;
     }
