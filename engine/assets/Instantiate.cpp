@@ -23,17 +23,18 @@ namespace {
 // declared order, the copy's visit of the same class plays them back in the same order. Texts and curves
 // are recorded by address (the source does not change during the copy), so that playing them back into a
 // reused copy fills the storage it already has.
-using TapeValue = std::variant<bool, int, float, const std::string*, glm::vec2, glm::vec3, glm::vec4, glm::quat,
-                               const AnimationCurve*, Object*, size_t>;
+using TapeValue = std::variant<bool, int, float, const std::string*, glm::vec2, glm::vec3, glm::vec4,
+                               glm::quat, const AnimationCurve*, Object*, size_t>;
 using Tape = std::vector<TapeValue>;
 // Originals and their copies, sorted by original once the hierarchy is copied.
 using Remap = std::vector<std::pair<const Object*, Object*>>;
 
 // The copy of `original` when the copy job made one, else nullptr.
 Object* Remapped(const Remap& remap, const Object* original) {
-    auto it = std::lower_bound(remap.begin(), remap.end(), original, [](const auto& entry, const Object* key) {
+    auto before = [](const auto& entry, const Object* key) {
         return std::less<const Object*>{}(entry.first, key);
-    });
+    };
+    auto it = std::lower_bound(remap.begin(), remap.end(), original, before);
     return it != remap.end() && it->first == original ? it->second : nullptr;
 }
 
@@ -150,8 +151,9 @@ void ReviveTree(GameObject* original, GameObject* go, CopyJob& job) {
         if (c.get() != original->transform()) job.components.emplace_back(c.get(), copy);
     }
     const auto& children = original->transform()->children();
+    const auto& copiedChildren = go->transform()->children();
     for (size_t i = 0; i < children.size(); ++i)
-        ReviveTree(children[i]->gameObject(), go->transform()->GetChild(static_cast<int>(i))->gameObject(), job);
+        ReviveTree(children[i]->gameObject(), copiedChildren[i]->gameObject(), job);
 }
 
 // The registered fields of every component copied, from its original.
@@ -262,8 +264,8 @@ Component* InstantiateComponent(Component* original, int variant, Transform* par
         return nullptr;
     }
     Ref<Object> followed;
-    CopyWith(original->gameObject(), static_cast<Variant>(variant), parent, worldSpace, position, rotation, original,
-             &followed);
+    CopyWith(original->gameObject(), static_cast<Variant>(variant), parent, worldSpace, position, rotation,
+             original, &followed);
     return static_cast<Component*>(followed.get());
 }
 

@@ -56,8 +56,9 @@ private:
     };
 
     template <class F>
-    static constexpr bool kFitsInPlace = sizeof(F) <= kInlineSize && alignof(F) <= alignof(std::max_align_t) &&
-                                         std::is_nothrow_move_constructible_v<F>;
+    static constexpr bool kFitsInPlace =
+        sizeof(F) <= kInlineSize &&
+        alignof(F) <= alignof(std::max_align_t) && std::is_nothrow_move_constructible_v<F>;
 
     template <class F>
     struct InPlace {

@@ -69,7 +69,8 @@ bool CopyPool::Keep(std::span<std::unique_ptr<GameObject>> objects) {
     size_t index = 0;
     if (!ListsItsHierarchy(objects, index) || index != objects.size()) return false;
     // A copy no longer shaped as its living original would only take room.
-    if (GameObject* original = objects.front()->copiedFrom(); original && !Fits(*original, objects)) return false;
+    if (GameObject* original = objects.front()->copiedFrom(); original && !Fits(*original, objects))
+        return false;
     for (auto& go : objects)
         for (const auto& c : go->components())
             if (!c->ResetForReuse()) return false;
@@ -102,7 +103,9 @@ GameObject* CopyPool::Take(const GameObject* original) {
     return nullptr;
 }
 
-void CopyPool::Clear() { _shelves.clear(); }
+void CopyPool::Clear() {
+    _shelves.clear();
+}
 
 size_t CopyPool::CopiesFrom(const GameObject* original) const {
     auto it = _shelves.find(OriginOf(original));

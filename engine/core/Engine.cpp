@@ -307,7 +307,8 @@ void Engine::ReleaseHierarchy(std::span<GameObject* const> preorder) {
         const size_t size = HierarchySize(*go);
         const size_t start = _parking.size();
         for (size_t k = i; k < i + size && k < preorder.size(); ++k)
-            if (std::unique_ptr<GameObject> owned = TakeObjectSlot(preorder[k])) _parking.push_back(std::move(owned));
+            if (std::unique_ptr<GameObject> owned = TakeObjectSlot(preorder[k]))
+                _parking.push_back(std::move(owned));
         _parkingRuns.emplace_back(start, _parking.size() - start);
         i += size;
     }

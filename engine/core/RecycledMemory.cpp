@@ -90,7 +90,6 @@ Header* HeaderOf(const void* block) {
     return h;
 }
 
-
 }  // namespace
 
 void* Allocate(std::size_t size, std::size_t alignment) {
@@ -103,7 +102,8 @@ void* Allocate(std::size_t size, std::size_t alignment) {
     const std::uintptr_t aligned = (address + alignment - 1) & ~(static_cast<std::uintptr_t>(alignment) - 1);
     char* block = start + (aligned - reinterpret_cast<std::uintptr_t>(start));
     auto* h = reinterpret_cast<Header*>(block - kHeader);
-    const auto heapSize = sizeClass == kHeapBlock ? static_cast<uint32_t>(std::min<std::size_t>(size, UINT32_MAX)) : 0u;
+    const auto heapSize =
+        sizeClass == kHeapBlock ? static_cast<uint32_t>(std::min<std::size_t>(size, UINT32_MAX)) : 0u;
     *h = Header{kMagic, sizeClass, static_cast<uint32_t>(block - start), heapSize};
     return block;
 }
@@ -123,7 +123,6 @@ void Free(void* block) noexcept {
     b->next = g_pool.free[sizeClass];
     g_pool.free[sizeClass] = b;
 }
-
 
 uint64_t HeapBlocks() {
     return g_pool.heapBlocks.load(std::memory_order_relaxed);

@@ -14,7 +14,9 @@ void* AllocateForBullet(std::size_t size, int alignment) {
     return RecycledMemory::Allocate(size, static_cast<std::size_t>(alignment > 0 ? alignment : 1));
 }
 
-void FreeForBullet(void* block) { RecycledMemory::Free(block); }
+void FreeForBullet(void* block) {
+    RecycledMemory::Free(block);
+}
 
 // Before every other static initialiser (of any file), so that no Bullet object made by one of them
 // comes from Bullet's default allocator and is freed here later.

@@ -14,9 +14,13 @@ namespace engine {
 
 namespace {
 
-void* Malloc(int size) { return RecycledMemory::Allocate(static_cast<std::size_t>(size > 0 ? size : 1)); }
+void* Malloc(int size) {
+    return RecycledMemory::Allocate(static_cast<std::size_t>(size > 0 ? size : 1));
+}
 
-void Free(void* block) { RecycledMemory::Free(block); }
+void Free(void* block) {
+    RecycledMemory::Free(block);
+}
 
 void* Realloc(void* block, int size) {
     if (!block) return Malloc(size);
@@ -29,11 +33,17 @@ void* Realloc(void* block, int size) {
     return bigger;
 }
 
-int Size(void* block) { return block ? static_cast<int>(RecycledMemory::UsableSize(block)) : 0; }
+int Size(void* block) {
+    return block ? static_cast<int>(RecycledMemory::UsableSize(block)) : 0;
+}
 
-int Roundup(int size) { return (size + 15) & ~15; }
+int Roundup(int size) {
+    return (size + 15) & ~15;
+}
 
-int Init(void*) { return SQLITE_OK; }
+int Init(void*) {
+    return SQLITE_OK;
+}
 
 void Shutdown(void*) {}
 

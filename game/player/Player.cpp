@@ -229,7 +229,8 @@ void Player::GiveWeapon(WeaponName weaponName) {
     // their copies for it at the next frame, once what it had is gone.
     InvokeCallback(0.0f, [dressed = Ref<Character>(character)] {
         if (!dressed) return;
-        for (AbilityHolder* h : {dressed->PrimaryAbility(), dressed->SecondaryAbility(), dressed->WeaponAbility.get()})
+        for (AbilityHolder* h :
+             {dressed->PrimaryAbility(), dressed->SecondaryAbility(), dressed->WeaponAbility.get()})
             if (h && h->ability) h->ability->Prepare(dressed.get());
     });
 

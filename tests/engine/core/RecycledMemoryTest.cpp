@@ -17,11 +17,11 @@ bool AlignedTo(const void* p, std::size_t alignment) {
     return reinterpret_cast<std::uintptr_t>(p) % alignment == 0;
 }
 
-
 // Blocks of every size and alignment are aligned and do not overlap: each keeps its own pattern while
 // all of them are held, then again when the freed blocks are handed out a second time.
 TEST(RecycledMemoryTest, BlocksAreAlignedAndKeepTheirContents) {
-    const std::size_t sizes[] = {1, 15, 16, 24, 100, 129, 1000, 4096, 70000, RecycledMemory::kLargestPooled + 1};
+    const std::size_t sizes[] = {1,   15,   16,   24,    100,
+                                 129, 1000, 4096, 70000, RecycledMemory::kLargestPooled + 1};
     const std::size_t alignments[] = {1, 8, 16, 32, 64, 128, 4096};
     struct Held {
         unsigned char* block;
@@ -136,7 +136,8 @@ TEST(RecycledMemoryTest, ThreadsShareThePool) {
 // ---- Colliders and bodies joining and leaving the world ---------------------------------------------
 
 TEST(RecycledMemoryTest, UsableSizeHoldsWhatWasAskedFor) {
-    for (std::size_t size : {std::size_t{1}, std::size_t{100}, std::size_t{5000}, RecycledMemory::kLargestPooled + 1}) {
+    for (std::size_t size :
+         {std::size_t{1}, std::size_t{100}, std::size_t{5000}, RecycledMemory::kLargestPooled + 1}) {
         void* block = RecycledMemory::Allocate(size, 16);
         EXPECT_GE(RecycledMemory::UsableSize(block), size);
         std::memset(block, 7, RecycledMemory::UsableSize(block));  // all of it is the block's
