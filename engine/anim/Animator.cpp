@@ -41,8 +41,10 @@ bool Animator::ResetForReuse() {
     _rebindOnEnable = false;
     _serial = 0;
     _warned.clear();
+    // A copy readied and never woken has no room yet for its parameters and its events' receivers.
+    if (const AnimatorController* c = controller.get()) _params.reserve(c->parameters.size());
     _receivers.clear();
-    _receivers.reserve(8);  // a copy readied and never woken has no room yet for its events' receivers
+    _receivers.reserve(std::max<size_t>(8, gameObject() ? gameObject()->components().size() : 0));
     return true;
 }
 

@@ -198,9 +198,10 @@ private:
         int index;  // the batch order, so that an unstable sort keeps it among equal orders
     };
     static void SortWaking(std::vector<Waking>& batch);
-    ScratchLists<Waking> _waking;
-    ScratchLists<Ref<Component>> _leaving;
-    ScratchLists<Component*> _starting;
+    // Ready for a copy woken inside another's wake-up, so that the first such copy takes no heap.
+    ScratchLists<Waking> _waking{4, 256};
+    ScratchLists<Ref<Component>> _leaving{4, 256};
+    ScratchLists<Component*> _starting{4, 256};
     bool _frameListUnsorted = false;
     bool _frameListHoles = false;
     int _frameIterationDepth = 0;

@@ -66,19 +66,37 @@ struct Pool {
 static_assert(std::is_trivially_destructible_v<Pool>);
 constinit Pool g_pool;
 
-void* TakeRaw(int sizeClass, std::size_t raw) {
-    if (sizeClass != kHeapBlock) {
-        std::lock_guard lock(g_pool.mutex);
-        if (FreeBlock* b = g_pool.free[sizeClass]) {
-            g_pool.free[sizeClass] = b->next;
-            return b;
-        }
-        raw = ClassSize(sizeClass);
-    }
+// An empty class takes several blocks from the heap at once, so that a new peak of use rarely reaches it.
+constexpr std::size_t kCarvedBytes = 64 * 1024;
+constexpr std::size_t kMaxCarvedBlocks = 64;
+
+std::size_t BlocksPerCarve(int sizeClass) {
+    return std::clamp<std::size_t>(kCarvedBytes / ClassSize(sizeClass), 1, kMaxCarvedBlocks);
+}
+
+void* FromHeap(std::size_t bytes) {
     g_pool.heapBlocks.fetch_add(1, std::memory_order_relaxed);
-    void* block = std::malloc(raw);
+    void* block = std::malloc(bytes);
     if (!block) throw std::bad_alloc();
     return block;
+}
+
+void* TakeRaw(int sizeClass, std::size_t raw) {
+    if (sizeClass == kHeapBlock) return FromHeap(raw);
+    std::lock_guard lock(g_pool.mutex);
+    if (FreeBlock* b = g_pool.free[sizeClass]) {
+        g_pool.free[sizeClass] = b->next;
+        return b;
+    }
+    // Carved blocks are never given back to the heap, as no pooled block is.
+    const std::size_t size = ClassSize(sizeClass), count = BlocksPerCarve(sizeClass);
+    char* chunk = static_cast<char*>(FromHeap(size * count));
+    for (std::size_t i = count - 1; i > 0; --i) {
+        auto* b = reinterpret_cast<FreeBlock*>(chunk + i * size);
+        b->next = g_pool.free[sizeClass];
+        g_pool.free[sizeClass] = b;
+    }
+    return chunk;
 }
 
 Header* HeaderOf(const void* block) {

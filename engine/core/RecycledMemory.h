@@ -7,7 +7,8 @@ namespace engine {
 
 /// Memory for libraries and engine objects that take and give back blocks all the time (the physics world,
 /// the preference store's database): a freed block waits, by size class, for the next block of its class,
-/// so that once warmed up they take nothing from the heap. Each block carries a header with its class, as
+/// so that once warmed up they take nothing from the heap; a class with none free takes several blocks
+/// from the heap at once, so that a new peak of use seldom reaches it. Each block carries a header with its class, as
 /// these libraries free without a size. Blocks above `kLargestPooled` go to the heap and back directly.
 /// Safe on any thread; a block may be freed on another thread than its own.
 namespace RecycledMemory {

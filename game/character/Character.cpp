@@ -59,6 +59,7 @@ bool Character::ResetForReuse() {
     _isGrounded = _isJumping = _isSliding = _isDead = false;
     Freeze = FreezeJump = IsFireball = false;
     OnTryJump.RemoveAll();
+    OnTryJump.Reserve(2);  // also for a copy readied and never woken
     _roof.Reset();
     _allowJump = false;
     return true;

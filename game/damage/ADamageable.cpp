@@ -29,6 +29,9 @@ bool ADamageable::ResetForReuse() {
     if (!KVBehaviour::ResetForReuse()) return false;
     onDamageTaken.RemoveAll();
     onKilled.RemoveAll();
+    // A copy readied and never woken has no room yet for the listeners its next use adds.
+    onDamageTaken.Reserve(2);
+    onKilled.Reserve(4);
     _invincibilityTimer = 0.0f;
     _hps = 0.0f;
     return true;

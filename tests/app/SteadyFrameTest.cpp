@@ -61,11 +61,9 @@ constexpr int kSteadyFrames = 300;
 
 // Each sample map is played once to warm everything up (its first templates, sounds, pools), then again
 // to count the heap allocations of 300 steady frames of play, each from the 30th frame of its level on. A
-// map whose level ends sooner is played again, until its 300 frames are counted. Disabled until the last
-// allocations of the sample levels are gone (eleven of the twelve maps have none). What is left are firsts
-// the single warm-up play leaves on Map2: its win unlocks a weapon, and the measured play is the first to
-// use clones and thrown items readied for it, whose animators, event lists and bodies grow once.
-TEST_F(SteadyFrameTest, DISABLED_ALevelAllocatesNothingPerFrameOnceWarmedUp) {
+// map whose level ends sooner is played again, until its 300 frames are counted. A warm-up's win may unlock
+// a weapon, so a measured play can be the first to use the copies its abilities readied.
+TEST_F(SteadyFrameTest, ALevelAllocatesNothingPerFrameOnceWarmedUp) {
     if (!kvtest::AllocationsCounted()) GTEST_SKIP() << "the sanitizers own the allocator";
     Boot();
     ASSERT_GT(maps, 0);

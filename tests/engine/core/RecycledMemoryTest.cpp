@@ -87,6 +87,20 @@ TEST(RecycledMemoryTest, FreedBlocksServeTheirOwnClassOnly) {
     RecycledMemory::Free(large2);
 }
 
+TEST(RecycledMemoryTest, ANewPeakTakesBlocksFromTheHeapSeveralAtATime) {
+    std::vector<void*> blocks;
+    const uint64_t heapBefore = RecycledMemory::HeapBlocks();
+    for (int i = 0; i < 100; ++i) blocks.push_back(RecycledMemory::Allocate(40));
+    EXPECT_LE(RecycledMemory::HeapBlocks() - heapBefore, 3u);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        std::memset(blocks[i], static_cast<int>(i), 40);  // blocks carved from one chunk do not overlap
+        EXPECT_EQ(RecycledMemory::UsableSize(blocks[i]), RecycledMemory::UsableSize(blocks[0]));
+    }
+    for (size_t i = 0; i < blocks.size(); ++i)
+        EXPECT_EQ(static_cast<unsigned char*>(blocks[i])[39], static_cast<unsigned char>(i));
+    for (void* b : blocks) RecycledMemory::Free(b);
+}
+
 TEST(RecycledMemoryTest, BigBlocksGoStraightToTheHeap) {
     const std::size_t big = RecycledMemory::kLargestPooled + 1;
     void* first = RecycledMemory::Allocate(big, 64);
