@@ -1,5 +1,6 @@
 #include "engine/nav/NavMeshAgent.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
 
@@ -27,8 +28,36 @@ constexpr float kSameDestination = 1e-3f;
 // The object moved by someone else when its position differs this much from what the agent wrote.
 constexpr float kMovedOutside = 1e-3f;
 
+constexpr unsigned char kSteering = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS |
+                                    DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
+                                    DT_CROWD_SEPARATION;
+// Nearer than this a wall counts as touching the agent when it looks for a way around obstacles.
+constexpr float kTouchingWall = 0.05f;
+
 glm::vec3 V(const float* p) {
     return glm::vec3(p[0], p[1], p[2]);
+}
+
+// Whether the crowd's search for a way around obstacles can only find that the agent should stand still:
+// at rest with nowhere to go, no other agent in reach, its walls known and none against it. The search
+// weighs dozens of velocities, and resting agents are most of a level's, so they skip it.
+bool RestsAlone(dtCrowd& crowd, const dtCrowdAgent& agent) {
+    if (agent.targetState != DT_CROWDAGENT_TARGET_NONE) return false;
+    if (dtVlenSqr(agent.vel) != 0.0f || dtVlenSqr(agent.dvel) != 0.0f) return false;
+    if (dtVdist2DSqr(agent.npos, agent.boundary.getCenter()) != 0.0f) return false;  // walls to look up
+    for (int i = 0; i < agent.boundary.getSegmentCount(); ++i) {
+        const float* wall = agent.boundary.getSegment(i);
+        float along = 0.0f;
+        if (dtDistancePtSegSqr2D(agent.npos, wall, wall + 3, along) < kTouchingWall * kTouchingWall)
+            return false;
+    }
+    const float reach = agent.params.collisionQueryRange;
+    for (int i = 0; i < crowd.getAgentCount(); ++i) {
+        const dtCrowdAgent* other = crowd.getAgent(i);
+        if (other != &agent && other->active && dtVdist2DSqr(other->npos, agent.npos) <= reach * reach)
+            return false;
+    }
+    return true;
 }
 }  // namespace
 
@@ -73,8 +102,7 @@ void NavMeshAgent::ApplyParameters() {
     p.collisionQueryRange = _radius * 12.0f;
     p.pathOptimizationRange = _radius * 30.0f;
     p.separationWeight = 2.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    p.updateFlags = kSteering;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     p.userData = this;
@@ -282,6 +310,8 @@ void NavMeshAgent::BeforeStep() {
         maxSpeed = std::max(maxSpeed, std::min(_speed, 0.5f));  // never crawl short of the goal
     }
     ag->params.maxSpeed = maxSpeed;
+    const bool rests = RestsAlone(*_world->crowd(), *ag);
+    ag->params.updateFlags = rests ? kSteering & ~DT_CROWD_OBSTACLE_AVOIDANCE : kSteering;
 }
 
 bool NavMeshAgent::CornerDistanceToEnd(float& distance) const {

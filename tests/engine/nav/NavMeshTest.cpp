@@ -130,6 +130,28 @@ TEST_F(NavMeshTest, ChasingAMovingTargetEveryFrameCatchesIt) {
     EXPECT_LT(glm::distance(agent->transform()->position(), target), 1.6f);
 }
 
+// Agents at rest skip looking for a way around the others where that could not move them, and look again
+// once they have somewhere to go.
+TEST_F(NavMeshTest, AgentsAtRestStayPutAndWalkAroundOneAnotherOnceSent) {
+    ASSERT_TRUE(NavMesh::Build(Floor({})));
+    NavMeshAgent* standing = Samurai({0.0f, 0.0f, 0.0f});
+    NavMeshAgent* walker = Samurai({0.0f, 0.0f, -8.0f});
+    Walk(walker, 1.0f);
+    const glm::vec3 rest = standing->transform()->position(), start = walker->transform()->position();
+    Walk(walker, 1.0f, [&](const glm::vec3& p) {
+        ASSERT_EQ(p, start);
+        ASSERT_EQ(standing->transform()->position(), rest);
+    });
+
+    ASSERT_TRUE(walker->SetDestination({0.0f, 0.0f, 8.0f}));  // straight through the one standing
+    float closest = 1e9f;
+    Walk(walker, 6.0f, [&](const glm::vec3& p) {
+        closest = std::min(closest, glm::distance(p, standing->transform()->position()));
+    });
+    EXPECT_GT(closest, 0.95f) << "it went around, not into it";
+    EXPECT_GT(walker->transform()->position().z, 7.0f);
+}
+
 TEST_F(NavMeshTest, StoppingDistanceAndIsStopped) {
     ASSERT_TRUE(NavMesh::Build(Floor({})));
     NavMeshAgent* agent = Samurai({0.0f, 0.0f, -10.0f});
