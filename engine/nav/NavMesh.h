@@ -87,6 +87,7 @@ public:
     unsigned int NearestPolygon(const glm::vec3& point, const glm::vec3& extents, glm::vec3* nearest) const;
 
     void Register(NavMeshAgent* agent);
+    const std::vector<NavMeshAgent*>& agents() const { return _agents; }
     void Unregister(NavMeshAgent* agent);
 
     static NavMeshWorld& Current() { return Engine::Current().Module<NavMeshWorld>(); }

@@ -37,28 +37,6 @@ constexpr float kTouchingWall = 0.05f;
 glm::vec3 V(const float* p) {
     return glm::vec3(p[0], p[1], p[2]);
 }
-
-// Whether the crowd's search for a way around obstacles can only find that the agent should stand still:
-// at rest with nowhere to go, no other agent in reach, its walls known and none against it. The search
-// weighs dozens of velocities, and resting agents are most of a level's, so they skip it.
-bool RestsAlone(dtCrowd& crowd, const dtCrowdAgent& agent) {
-    if (agent.targetState != DT_CROWDAGENT_TARGET_NONE) return false;
-    if (dtVlenSqr(agent.vel) != 0.0f || dtVlenSqr(agent.dvel) != 0.0f) return false;
-    if (dtVdist2DSqr(agent.npos, agent.boundary.getCenter()) != 0.0f) return false;  // walls to look up
-    for (int i = 0; i < agent.boundary.getSegmentCount(); ++i) {
-        const float* wall = agent.boundary.getSegment(i);
-        float along = 0.0f;
-        if (dtDistancePtSegSqr2D(agent.npos, wall, wall + 3, along) < kTouchingWall * kTouchingWall)
-            return false;
-    }
-    const float reach = agent.params.collisionQueryRange;
-    for (int i = 0; i < crowd.getAgentCount(); ++i) {
-        const dtCrowdAgent* other = crowd.getAgent(i);
-        if (other != &agent && other->active && dtVdist2DSqr(other->npos, agent.npos) <= reach * reach)
-            return false;
-    }
-    return true;
-}
 }  // namespace
 
 NavMeshAgent::~NavMeshAgent() {
@@ -310,8 +288,31 @@ void NavMeshAgent::BeforeStep() {
         maxSpeed = std::max(maxSpeed, std::min(_speed, 0.5f));  // never crawl short of the goal
     }
     ag->params.maxSpeed = maxSpeed;
-    const bool rests = RestsAlone(*_world->crowd(), *ag);
+    const bool rests = RestsAlone(*ag);
     ag->params.updateFlags = rests ? kSteering & ~DT_CROWD_OBSTACLE_AVOIDANCE : kSteering;
+}
+
+// Whether the crowd's search for a way around obstacles can only find that the agent should stand still:
+// at rest with nowhere to go, no other agent in reach and no wall against it. The search weighs dozens of
+// velocities, and resting agents are most of a level's, so they skip it.
+bool NavMeshAgent::RestsAlone(const dtCrowdAgent& agent) const {
+    if (agent.targetState != DT_CROWDAGENT_TARGET_NONE) return false;
+    if (dtVlenSqr(agent.vel) != 0.0f || dtVlenSqr(agent.dvel) != 0.0f) return false;
+    // The walls are known while the agent is as near where they were looked up as the crowd keeps them.
+    const float reach = agent.params.collisionQueryRange;
+    if (dtVdist2DSqr(agent.npos, agent.boundary.getCenter()) > dtSqr(reach * 0.25f)) return false;
+    for (int i = 0; i < agent.boundary.getSegmentCount(); ++i) {
+        const float* wall = agent.boundary.getSegment(i);
+        float along = 0.0f;
+        if (dtDistancePtSegSqr2D(agent.npos, wall, wall + 3, along) < dtSqr(kTouchingWall)) return false;
+    }
+    dtCrowd* crowd = _world->crowd();
+    for (const NavMeshAgent* other : _world->agents()) {
+        if (other == this || other->_crowdIndex < 0) continue;
+        const dtCrowdAgent* near = crowd->getAgent(other->_crowdIndex);
+        if (near->active && dtVdist2DSqr(near->npos, agent.npos) <= dtSqr(reach)) return false;
+    }
+    return true;
 }
 
 bool NavMeshAgent::CornerDistanceToEnd(float& distance) const {

@@ -6,6 +6,8 @@
 
 #include "engine/core/Component.h"
 
+struct dtCrowdAgent;
+
 namespace engine {
 
 class NavMeshWorld;
@@ -84,6 +86,7 @@ private:
     void BeforeStep();
     void AfterStep(float dt);
     float PathDistance() const;
+    bool RestsAlone(const dtCrowdAgent& agent) const;
     bool CornerDistanceToEnd(float& distance) const;
 
     float _speed = 3.5f;
