@@ -384,7 +384,10 @@ void NavMeshWorld::Step() {
     if (!_crowd || _agents.empty()) return;
     float dt = _engine.time().deltaTime;
     if (dt <= 0.0f) return;
-    for (NavMeshAgent* a : _agents) a->BeforeStep();
+    bool allRest = true;
+    for (NavMeshAgent* a : _agents) allRest &= a->BeforeStep();
+    // A crowd whose agents all rest alone would keep every one where it is.
+    if (allRest) return;
     _crowd->update(dt, nullptr);
     for (size_t i = 0; i < _agents.size(); ++i) _agents[i]->AfterStep(dt);
 }

@@ -271,11 +271,11 @@ void NavMeshAgent::SetHeight(float v) {
     ApplyParameters();
 }
 
-void NavMeshAgent::BeforeStep() {
-    if (_crowdIndex < 0) return;
+bool NavMeshAgent::BeforeStep() {
+    if (_crowdIndex < 0) return true;
     // Someone else moved the object: the agent follows it onto the mesh and keeps its destination.
     if (glm::distance(transform()->position(), _lastWritten) > kMovedOutside) Place();
-    if (_crowdIndex < 0) return;
+    if (_crowdIndex < 0) return true;
     // Brakes so as to halt at the stopping distance: no faster than the speed from which the
     // acceleration can still stop it in the distance left.
     dtCrowdAgent* ag = _world->crowd()->getEditableAgent(_crowdIndex);
@@ -290,6 +290,7 @@ void NavMeshAgent::BeforeStep() {
     ag->params.maxSpeed = maxSpeed;
     const bool rests = RestsAlone(*ag);
     ag->params.updateFlags = rests ? kSteering & ~DT_CROWD_OBSTACLE_AVOIDANCE : kSteering;
+    return rests;
 }
 
 // Whether the crowd's search for a way around obstacles can only find that the agent should stand still:

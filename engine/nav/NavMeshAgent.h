@@ -83,7 +83,8 @@ private:
     void RemoveFromCrowd();
     void RequestMove();
     void ApplyParameters();
-    void BeforeStep();
+    /// Whether the agent rests where the crowd can only keep it (see `RestsAlone`).
+    bool BeforeStep();
     void AfterStep(float dt);
     float PathDistance() const;
     bool RestsAlone(const dtCrowdAgent& agent) const;
