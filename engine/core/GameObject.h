@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -161,6 +162,9 @@ private:
         if (c->_destroyed) return nullptr;
         if constexpr (std::is_same_v<T, Component>) {
             return c;
+        } else if constexpr (std::is_final_v<T>) {
+            // No class derives from it: comparing the type is enough, and far cheaper than a failing cast.
+            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
         } else {
             return dynamic_cast<T*>(c);
         }
