@@ -230,7 +230,17 @@ bool SphereSweep(const ColliderGeometry& g, float r, const glm::vec3& o, const g
             // slabs) and twelve capsules along its edges: the first entry into any of them.
             glm::quat inv = glm::inverse(g.rotation);
             glm::vec3 lo = inv * (o - g.center), ld = inv * d, h = g.halfExtents;
+            // An edge's capsule is only tried where the ray could enter it before the best entry so far:
+            // its bounding box, grown a little for rounding, is hit no later than that.
+            const float slack = 1e-4f * (1.0f + r + std::max({h.x, h.y, h.z}));
             float best = Mathf::Infinity;
+            auto mayEnterBefore = [&](const glm::vec3& centre, const glm::vec3& half) {
+                float entry;
+                int axis;
+                float sign;
+                return RaySlab(half + slack, lo - centre, ld, entry, axis, sign) && entry <= best + slack;
+            };
+            if (!mayEnterBefore(glm::vec3(0.0f), h + r)) return false;
             for (int i = 0; i < 3; ++i) {
                 glm::vec3 grown = h;
                 grown[i] += r;
@@ -248,6 +258,9 @@ bool SphereSweep(const ColliderGeometry& g, float r, const glm::vec3& o, const g
                     glm::vec3 b = a;
                     a[i] = -h[i];
                     b[i] = h[i];
+                    glm::vec3 half(r);
+                    half[i] += h[i];
+                    if (!mayEnterBefore((a + b) * 0.5f, half)) continue;
                     float te;
                     glm::vec3 ne;
                     if (RayCapsule(a, b, r, lo, ld, te, ne) && te < best) best = te;
