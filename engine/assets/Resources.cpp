@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <fmt/format.h>
 
 #include "engine/assets/JsonFields.h"
+#include "engine/assets/JsonPrefetch.h"
 #include "engine/assets/SceneFiles.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -85,6 +87,8 @@ public:
 
     const std::filesystem::path& root() const { return _root; }
     Object* Get(const std::filesystem::path& file, bool asText);
+    void BeginPrefetch(const std::vector<std::string>& paths);
+    void EndPrefetch();
     const std::vector<std::filesystem::path>& Candidates(const std::string& path, bool asText);
     std::string PathOf(const Object* asset) const {
         auto it = _paths.find(asset);
@@ -119,7 +123,30 @@ private:
     // a look at the disk per extension and path.
     std::unordered_set<std::string> _files;
     bool _filesListed = false;
+    std::unique_ptr<JsonPrefetch> _prefetch;
+    int _prefetchDepth = 0;
 };
+
+void ResourceCache::BeginPrefetch(const std::vector<std::string>& paths) {
+    if (_prefetchDepth++ > 0) return;
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores < 2) return;
+    std::vector<std::filesystem::path> files;
+    std::unordered_set<std::string> seen;
+    for (const std::string& path : paths) {
+        const std::vector<std::filesystem::path>& candidates = Candidates(Normalise(path), false);
+        if (candidates.empty() || Lower(candidates.front().extension().string()) != ".json") continue;
+        const std::filesystem::path& file = candidates.front();
+        if (_entries.contains(file.string()) || !seen.insert(file.string()).second) continue;
+        files.push_back(file);
+    }
+    if (files.size() < 2) return;
+    _prefetch = std::make_unique<JsonPrefetch>(std::move(files), std::min(cores - 1, 4u));
+}
+
+void ResourceCache::EndPrefetch() {
+    if (_prefetchDepth > 0 && --_prefetchDepth == 0) _prefetch.reset();
+}
 
 Object* ResourceCache::Get(const std::filesystem::path& file, bool asText) {
     const std::string key = file.string() + (asText ? "|text" : "");
@@ -165,12 +192,17 @@ std::unique_ptr<Object> ResourceCache::Import(const std::filesystem::path& file,
         return std::make_unique<TextAsset>(std::move(text));
     }
     if (extension == ".json") {
-        std::string text;
-        if (!ReadText(file, text)) {
+        JsonPrefetch::Parsed parsed;
+        if (!_prefetch || !_prefetch->Take(file, parsed)) {
+            parsed.read = ReadText(file, parsed.text);
+            if (parsed.read) parsed.doc = Json::parse(parsed.text, nullptr, false);
+        }
+        if (!parsed.read) {
             Log::Error("{}: can't be read", label);
             return nullptr;
         }
-        Json doc = Json::parse(text, nullptr, false);
+        std::string& text = parsed.text;
+        Json& doc = parsed.doc;
         if (doc.is_discarded()) {
             // Loaded as text it would be fine; as a template or data asset it is broken.
             Log::Error("{}: invalid JSON", label);
@@ -297,6 +329,14 @@ Object* Resources::LoadFor(std::string_view path, const RefField& field) {
         return nullptr;
     };
     return Find(path, request);
+}
+
+void Resources::BeginPrefetch(const std::vector<std::string>& paths) {
+    Cache().BeginPrefetch(paths);
+}
+
+void Resources::EndPrefetch() {
+    Cache().EndPrefetch();
 }
 
 std::string Resources::PathOf(const Object* asset) {

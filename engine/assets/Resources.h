@@ -61,6 +61,12 @@ public:
     /// a template's root), or nullptr.
     static Object* LoadFor(std::string_view path, const RefField& field);
 
+    /// Reads and parses the JSON assets at the resource `paths` on worker threads, so that the loads that
+    /// follow (a scene being built) find them ready; they load exactly as they would have. Calls nest; the
+    /// outermost `EndPrefetch` waits for the workers and drops what was not loaded.
+    static void BeginPrefetch(const std::vector<std::string>& paths);
+    static void EndPrefetch();
+
     /// The resource path an asset was loaded from, or empty.
     static std::string PathOf(const Object* asset);
 

@@ -291,11 +291,34 @@ GameObject* SceneFiles::TemplateFromJson(const Json& doc, std::string_view fileL
     return root;
 }
 
+namespace {
+
+// The resource paths of the asset references in a document ({"asset": "Maps/Map0"}), in document order.
+void CollectAssetPaths(const Json& value, std::vector<std::string>& out) {
+    if (value.is_object()) {
+        if (value.size() == 1 && value.begin().key() == "asset" && value.begin()->is_string()) {
+            out.push_back(value.begin()->get<std::string>());
+            return;
+        }
+        for (const auto& member : value) CollectAssetPaths(member, out);
+    } else if (value.is_array()) {
+        for (const auto& item : value) CollectAssetPaths(item, out);
+    }
+}
+
+}  // namespace
+
 bool SceneFiles::SceneFromJson(Scene& scene, const Json& doc, std::string_view fileLabel) {
     if (!doc.is_object() || doc.size() != 1 || !doc.contains("objects") || !doc["objects"].is_array()) {
         Log::Error("{}: a scene file is {{\"objects\": [...]}}", fileLabel);
         return false;
     }
+    std::vector<std::string> assets;
+    CollectAssetPaths(doc, assets);
+    Resources::BeginPrefetch(assets);
+    struct EndPrefetch {
+        ~EndPrefetch() { Resources::EndPrefetch(); }
+    } endPrefetch;
     TreeBuilder builder(fileLabel, true);
     for (const Json& entry : doc["objects"])
         if (!builder.BuildObject(entry, nullptr, {}, {})) break;

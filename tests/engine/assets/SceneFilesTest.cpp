@@ -44,6 +44,38 @@ TEST_F(SceneFilesTest, SceneLoadsByNameAndWakesAllRootsAsOneBatch) {
         << "execution order across the roots of the file";
 }
 
+// The assets a scene refers to are read ahead on worker threads; they load as they would one by one.
+TEST_F(SceneFilesTest, AssetsReadAheadLoadAsTheyWouldOneByOne) {
+    WriteResource("Configs/Fast.json", kFastConfig);
+    WriteResource("Configs/Slow.json", kSlowConfig);
+    WriteResource("Sparks.json", kSparkTemplate);
+    WriteResource("Configs/Broken.json", R"({"type": )");
+    WriteAsset("Scenes/Level.json", R"({"objects": [
+      {"name": "A", "components": [{"type": "AtMover", "fields": {
+          "config": {"asset": "Configs/Fast"}, "prefab": {"asset": "Sparks"}}}]},
+      {"name": "B", "components": [{"type": "AtMover", "fields": {"config": {"asset": "Configs/Slow"}}}]}
+    ]})");
+    WriteAsset("Scenes/Broken.json", R"({"objects": [
+      {"name": "C", "components": [{"type": "AtMover", "fields": {"prefab": {"asset": "Sparks"}}}]},
+      {"name": "D", "components": [{"type": "AtMover", "fields": {"config": {"asset": "Configs/Broken"}}}]}
+    ]})");
+    SceneManager::LoadScene("Level");
+
+    const AtMover* a = GameObject::Find("A")->GetComponent<AtMover>();
+    const AtMover* b = GameObject::Find("B")->GetComponent<AtMover>();
+    ASSERT_TRUE(a->config && a->prefab && b->config);
+    EXPECT_EQ(a->config->speed, 9.0f);
+    EXPECT_EQ(a->config->next.get(), b->config.get()) << "one asset, however reached";
+    EXPECT_NE(a->prefab->GetComponent<AtEarly>(), nullptr);
+    EXPECT_EQ(Resources::Load<AtConfig>("Configs/Fast"), a->config.get()) << "kept after the scene";
+    EXPECT_EQ(logs().Count(LogLevel::Error), 0);
+
+    SceneManager::LoadScene("Broken");
+    EXPECT_EQ(logs().Count(LogLevel::Error), 3) << "the asset, the field, the scene";
+    EXPECT_TRUE(logs().Contains("Resources/Configs/Broken.json: invalid JSON"));
+    EXPECT_TRUE(logs().Contains("the asset 'Configs/Broken' couldn't be loaded"));
+}
+
 struct BadCase {
     const char* name;
     const char* text;
