@@ -247,7 +247,7 @@ void PrepareCopies(GameObject* original, size_t count) {
         auto components = g_componentPairs.Take();
         CopyJob job{*remap, *components, nullptr, {}};
         GameObject* root = CopyTree(original, nullptr, job);
-        CopyFields(job);  // so that its lists and texts have the storage a use fills
+        CopyFields(job);                // so that its lists and texts have the storage a use fills
         root->AppendToName("(Clone)");  // the name it will have
         root->SetCopiedFrom(original);
         // Never attached to a scene, so never woken: destroyed at once, it is kept at the end of the frame.

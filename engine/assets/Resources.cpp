@@ -60,6 +60,11 @@ std::vector<std::string> ExtensionsFor(bool asText) {
     return out;
 }
 
+// The cache's key of a file, read as text or as an asset.
+std::string EntryKey(const std::filesystem::path& file, bool asText) {
+    return file.string() + (asText ? "|text" : "");
+}
+
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -137,7 +142,7 @@ void ResourceCache::BeginPrefetch(const std::vector<std::string>& paths) {
         const std::vector<std::filesystem::path>& candidates = Candidates(Normalise(path), false);
         if (candidates.empty() || Lower(candidates.front().extension().string()) != ".json") continue;
         const std::filesystem::path& file = candidates.front();
-        if (_entries.contains(file.string()) || !seen.insert(file.string()).second) continue;
+        if (_entries.contains(EntryKey(file, false)) || !seen.insert(file.string()).second) continue;
         files.push_back(file);
     }
     if (files.size() < 2) return;
@@ -149,7 +154,7 @@ void ResourceCache::EndPrefetch() {
 }
 
 Object* ResourceCache::Get(const std::filesystem::path& file, bool asText) {
-    const std::string key = file.string() + (asText ? "|text" : "");
+    const std::string key = EntryKey(file, asText);
     auto found = _entries.find(key);
     if (found != _entries.end()) {
         Entry& e = found->second;
@@ -263,7 +268,8 @@ const std::vector<std::filesystem::path>& ResourceCache::Candidates(const std::s
         _filesListed = true;
         for (auto entry = std::filesystem::recursive_directory_iterator(_root, ec);
              !ec && entry != std::filesystem::recursive_directory_iterator(); entry.increment(ec))
-            if (entry->is_regular_file(ec)) _files.insert(entry->path().lexically_relative(_root).generic_string());
+            if (entry->is_regular_file(ec))
+                _files.insert(entry->path().lexically_relative(_root).generic_string());
     }
     const std::vector<std::string> extensions = ExtensionsFor(asText);
     for (const std::string& ext : extensions)

@@ -214,7 +214,7 @@ private:
     std::vector<Ref<Object>> _destroyQueue;
     std::vector<Ref<Object>> _destroyBatch;  // the queue being carried out
     std::vector<std::unique_ptr<Object>> _graveyard;
-    std::vector<std::unique_ptr<GameObject>> _parking;  // destroyed copies, hierarchy by hierarchy
+    std::vector<std::unique_ptr<GameObject>> _parking;    // destroyed copies, hierarchy by hierarchy
     std::vector<std::pair<size_t, size_t>> _parkingRuns;  // each hierarchy's start and size
     std::unique_ptr<CopyPool> _copyPool;
 

@@ -9,8 +9,12 @@ namespace {
 int g_nextInstanceId = 1;
 }
 
-void* Lifeline::operator new(std::size_t size) { return BlockPool::Allocate(size); }
-void Lifeline::operator delete(void* block, std::size_t size) noexcept { BlockPool::Free(block, size); }
+void* Lifeline::operator new(std::size_t size) {
+    return BlockPool::Allocate(size);
+}
+void Lifeline::operator delete(void* block, std::size_t size) noexcept {
+    BlockPool::Free(block, size);
+}
 
 Object::Object() : _lifeline(new Lifeline{this, 1}), _instanceId(g_nextInstanceId++) {}
 

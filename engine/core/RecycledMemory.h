@@ -8,9 +8,9 @@ namespace engine {
 /// Memory for libraries and engine objects that take and give back blocks all the time (the physics world,
 /// the preference store's database): a freed block waits, by size class, for the next block of its class,
 /// so that once warmed up they take nothing from the heap; a class with none free takes several blocks
-/// from the heap at once, so that a new peak of use seldom reaches it. Each block carries a header with its class, as
-/// these libraries free without a size. Blocks above `kLargestPooled` go to the heap and back directly.
-/// Safe on any thread; a block may be freed on another thread than its own.
+/// from the heap at once, so that a new peak of use seldom reaches it. Each block carries a header with its
+/// class, as these libraries free without a size. Blocks above `kLargestPooled` go to the heap and back
+/// directly. Safe on any thread; a block may be freed on another thread than its own.
 namespace RecycledMemory {
 
 /// The largest block, header and alignment padding included, kept for reuse.
@@ -21,7 +21,8 @@ void* Allocate(std::size_t size, std::size_t alignment = alignof(std::max_align_
 /// A block from `Allocate`, or null.
 void Free(void* block) noexcept;
 
-/// Blocks taken from the heap so far, pooled or not (what a warmed-up run must not add to).
+/// Calls on the heap so far, pooled or not; several blocks carved at once count as one (what a warmed-up
+/// run must not add to).
 uint64_t HeapBlocks();
 /// The size class of a block from `Allocate` (equal for blocks that serve each other), -1 for a block
 /// that goes back to the heap.

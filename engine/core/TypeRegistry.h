@@ -67,8 +67,14 @@ struct TypeRegistration {
 
     explicit TypeRegistration(std::string name,
                               std::initializer_list<std::pair<const char*, Method>> ops = {}) {
-        TypeInfo info{
-            std::move(name), std::type_index(typeid(T)), std::type_index(typeid(Base)), false, {}, {}, {}, false};
+        TypeInfo info{std::move(name),
+                      std::type_index(typeid(T)),
+                      std::type_index(typeid(Base)),
+                      false,
+                      {},
+                      {},
+                      {},
+                      false};
         if constexpr (std::is_base_of_v<Component, T>) {
             info.isComponent = true;
             if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {

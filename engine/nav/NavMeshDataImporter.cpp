@@ -27,7 +27,8 @@ const bool kRegistered = [] {
                                          return std::unique_ptr<Object>();
                                      }
                                      auto data = std::make_unique<NavMeshData>();
-                                     if (!NavMeshData::Parse(bytes, *data, error)) return std::unique_ptr<Object>();
+                                     if (!NavMeshData::Parse(bytes, *data, error))
+                                         return std::unique_ptr<Object>();
                                      return std::unique_ptr<Object>(std::move(data));
                                  }});
     return true;

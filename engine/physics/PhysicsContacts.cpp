@@ -249,7 +249,8 @@ void PhysicsImpl::DiffAndDispatch() {
         const size_t grown = collisionPool.size();
         collisionPool.resize(static_cast<size_t>(collisions));
         // Room for a full manifold's points, so that a pair touching at more points later takes no heap.
-        for (size_t k = grown; k < collisionPool.size(); ++k) collisionPool[k].contacts.reserve(kContactsReserved);
+        for (size_t k = grown; k < collisionPool.size(); ++k)
+            collisionPool[k].contacts.reserve(kContactsReserved);
     }
     // Contacts of each current pair, found by key (both lists are sorted).
     size_t cur = 0;

@@ -9,13 +9,13 @@
 
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
-#include "engine/physics/ParticleCollisions.h"
-#include "engine/physics/PhysicsMemory.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Geometry.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/ParticleCollisions.h"
+#include "engine/physics/PhysicsMemory.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/PhysicsImpl.h"
 

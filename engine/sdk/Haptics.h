@@ -32,7 +32,9 @@ struct HapticPulse {
 /// desktop has no vibrator. Calls are recorded in `SdkLog` under "Haptics".
 class Haptics : public EngineModule {
 public:
-    explicit Haptics(Engine& engine) : _engine(engine) { _pulses.Reserve(engine.settings().recorderCapacity); }
+    explicit Haptics(Engine& engine) : _engine(engine) {
+        _pulses.Reserve(engine.settings().recorderCapacity);
+    }
 
     static Haptics& Get() { return Engine::Current().Module<Haptics>(); }
 

@@ -200,7 +200,7 @@ private:
     int _moves;
     glm::vec3 _start{0.0f};
     // A camera or hit shake is short: its points fit here, and only a long one takes the heap.
-    std::array<glm::vec3, 33> _inline{};
+    std::array<glm::vec3, 33> _inline {};
     std::vector<glm::vec3> _more;
     glm::vec3* _points;
 };

@@ -183,7 +183,11 @@ protected:
     }
 };
 
-TEST_F(SteadyFrameTwoRunsTest, TheFirstHalfOfTheMapsIsTheSameAtEveryFrame) { ExpectTwoRunsAreTheSame(false); }
-TEST_F(SteadyFrameTwoRunsTest, TheSecondHalfOfTheMapsIsTheSameAtEveryFrame) { ExpectTwoRunsAreTheSame(true); }
+TEST_F(SteadyFrameTwoRunsTest, TheFirstHalfOfTheMapsIsTheSameAtEveryFrame) {
+    ExpectTwoRunsAreTheSame(false);
+}
+TEST_F(SteadyFrameTwoRunsTest, TheSecondHalfOfTheMapsIsTheSameAtEveryFrame) {
+    ExpectTwoRunsAreTheSame(true);
+}
 
 }  // namespace

@@ -14,10 +14,10 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/Object.h"
+#include "engine/core/RecycledMemory.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
-#include "engine/core/RecycledMemory.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {

@@ -6,9 +6,9 @@
 #include "engine/assets/Instantiate.h"
 #include "engine/core/CopyPool.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/RecycledMemory.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/HingeJoint.h"
-#include "engine/core/RecycledMemory.h"
 #include "engine/physics/Rigidbody.h"
 #include "support/AllocationCounter.h"
 #include "support/EngineTest.h"
@@ -18,7 +18,6 @@ using namespace engine;
 using namespace kvtest;
 
 namespace {
-
 
 // ---- The pool itself ----------------------------------------------------------------------------------
 
@@ -67,7 +66,8 @@ protected:
     }
 
     void Add(GameObject* go, const glm::vec3& start) {
-        objects.push_back({go, start, go->AddComponent<HookCounter>(), go->GetComponentsInChildren<Collider>()});
+        objects.push_back(
+            {go, start, go->AddComponent<HookCounter>(), go->GetComponentsInChildren<Collider>()});
     }
 
     int Hooks() const {
@@ -122,8 +122,8 @@ TEST_F(PhysicsMemoryWorldTest, JoiningAndLeavingTakesNoHeapOnceWarmedUp) {
         const char* how;
         bool byComponents;
     };
-    for (const Case& c : {Case{"objects activated and deactivated", false},
-                          Case{"components enabled and disabled", true}}) {
+    for (const Case& c :
+         {Case{"objects activated and deactivated", false}, Case{"components enabled and disabled", true}}) {
         SCOPED_TRACE(c.how);
         for (int i = 0; i < 3; ++i) Cycle(c.byComponents);
         const int hooksBefore = Hooks();

@@ -183,7 +183,8 @@ TEST_F(SoundManagerTest, IdleSourcesOfCallersOwnKeysAreReleased) {
     GameObject* obstacle = GameObject::Create("Obstacle");
     ASSERT_NE(sound().PlayEffect("SelectMove", 1.0f, 1.0f, "101"), nullptr);
     ASSERT_NE(sound().PlayEffect("SelectMove", 1.0f, 1.0f, "102"), nullptr);
-    ASSERT_NE(sound().PlayEffect("SelectMove", 1.0f, 1.0f, obstacle->transform(), 75.0f, false, "103"), nullptr);
+    ASSERT_NE(sound().PlayEffect("SelectMove", 1.0f, 1.0f, obstacle->transform(), 75.0f, false, "103"),
+              nullptr);
     ASSERT_NE(sound().PlayEffect("SelectMove"), nullptr);
     EXPECT_EQ(Elements("SelectMove"), 3) << "the 3D one is under its object";
     ASSERT_NE(sound().PlayEffect("SelectMove", 1.0f, 1.0f, "104"), nullptr);
@@ -195,7 +196,8 @@ TEST_F(SoundManagerTest, IdleSourcesOfCallersOwnKeysAreReleased) {
     ASSERT_NE(sound().PlayEffect("SelectMove"), nullptr);
     Frame();
     EXPECT_EQ(Elements("SelectMove"), 1) << "the bare name's source stays, the keyed 2D ones go";
-    EXPECT_EQ(obstacle->GetComponentsInChildren<SoundElement>().size(), 1u) << "a 3D source goes with its object";
+    EXPECT_EQ(obstacle->GetComponentsInChildren<SoundElement>().size(), 1u)
+        << "a 3D source goes with its object";
     EXPECT_NE(sound().GetEffectAudioSource("SelectMove"), nullptr);
     ASSERT_NE(sound().PlayEffect("SelectMove", 1.0f, 1.0f, "101"), nullptr) << "the key plays again";
     EXPECT_EQ(Played("SelectMove"), played + 2);
