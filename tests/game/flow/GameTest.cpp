@@ -12,6 +12,7 @@
 #include "game/maps/ResourcesManager.h"
 #include "game/progress/DataManager.h"
 #include "services/KVManager.h"
+#include "services/analytics/AnalyticsManager.h"
 #include "support/EngineTest.h"
 #include "support/TestWorld.h"
 
@@ -235,6 +236,23 @@ TEST_F(GameTest, WinAndLoseOutsidePlayingDoNothing) {
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(s.data->GetLevel(), 1);
     EXPECT_EQ(Played("Win") + Played("Lose"), 0);
+}
+
+TEST_F(GameTest, AGameFinishedTwiceIsRecordedOnce) {
+    StartAtHome();
+    AnalyticsManager::SessionData& session = KVManager::instance->analyticsManager()->GetSession();
+    game().SetState(States::Playing);
+    Frame();
+    game().Win();
+    game().Lose();                  // the character dies past the finish line
+    game().SetState(States::Lose);  // and straight to the lose screen, past the guard of Lose
+    EXPECT_EQ(game().state(), States::Lose);
+    ASSERT_EQ(session.games.size(), 1u);
+    EXPECT_EQ(session.games[0]->status, "WIN");
+    EXPECT_EQ(session.nb_win, 1);
+    EXPECT_EQ(session.nb_lose, 0);
+    EXPECT_EQ(session.nb_start, 0);
+    EXPECT_EQ(s.data->GetLevel(), 2) << "the level moved on once";
 }
 
 TEST_F(GameTest, HomeAfterALossReplaysTheMapAndAfterAWinPlaysTheNextLevel) {

@@ -111,6 +111,57 @@ TEST_F(HazardsTest, TwoKillerHitsInOneStepGiveOneExplosion) {
     EXPECT_EQ(Played("Explosion"), 1);
 }
 
+TEST_F(HazardsTest, ABarrelSetOffByTwoPathsInOneFrameExplodesOnce) {
+    struct Path {
+        const char* name;
+        void (*apply)(TNT* tnt, GameObject* killer);
+    };
+    const Path paths[] = {
+        {"a killing hit", [](TNT* tnt, GameObject*) { tnt->TakeDamage(5.0f); }},
+        {"a kill", [](TNT* tnt, GameObject*) { tnt->Kill(); }},
+        {"a killer's particle",
+         [](TNT* tnt, GameObject* killer) { static_cast<Component*>(tnt)->OnParticleCollision(killer); }},
+        {"a fireball", [](TNT* tnt, GameObject*) { tnt->Explode(); }},
+    };
+    GameObject* killer = GameObject::Create("Killer");
+    killer->SetTag("Killer");
+    float x = -40.0f;
+    for (const Path& first : paths) {
+        for (const Path& second : paths) {
+            if (&first == &second) continue;
+            SCOPED_TRACE(std::string(first.name) + ", then " + second.name);
+            TNT* tnt = MakeTNT(glm::vec3(x += 12.0f, 0.5f, 20.0f));
+            Frame();
+            const int before = Explosions();
+            first.apply(tnt, killer);
+            second.apply(tnt, killer);
+            EXPECT_TRUE(tnt->hasExploded());
+            EXPECT_FALSE(tnt->gameObject()->activeSelf());
+            EXPECT_EQ(Explosions(), before + 1);
+            Frames(3);
+            for (Transform* child : game->map->transform()->children())
+                GameObject::Destroy(child->gameObject());
+            Frame();
+        }
+    }
+}
+
+TEST_F(HazardsTest, ABlastKillsADamageableWithSeveralHitPoints) {
+    Samurai* samurai = MakeSamurai(glm::vec3(1.5f, 1.0f, 40.0f));
+    TNT* barrel = MakeTNT(glm::vec3(-1.5f, 0.5f, 40.0f));
+    barrel->baseHps = 3.0f;
+    barrel->SetHps(3.0f);
+    Frame();
+    ASSERT_FALSE(samurai->isDead());
+    GameObject* blast = GameObject::Create("Explosion");
+    blast->transform()->SetPosition(glm::vec3(0.0f, 0.5f, 40.0f));
+    blast->AddComponent<ExplosionDamage>();
+    Frames(2);
+    EXPECT_TRUE(samurai->isDead()) << "a blast kills, it does not take one hit point";
+    EXPECT_FALSE(samurai->isAlive());
+    EXPECT_TRUE(barrel->hasExploded()) << "a barrel of three hit points goes off in it";
+}
+
 TEST_F(HazardsTest, CratesBreakInABlastAndOnAKillerButNotOnTheCharacter) {
     Ground();
     ::Box* inBlast = MakeCrate(glm::vec3(2.0f, 0.5f, 60.0f));

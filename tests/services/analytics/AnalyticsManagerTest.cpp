@@ -202,6 +202,26 @@ TEST_F(AnalyticsTest, GamesOfASessionAndTheGameAPauseCutShort) {
     EXPECT_EQ(session["playtime"], 500);
 }
 
+TEST_F(AnalyticsTest, AGameFinishedTwiceIsRecordedOnce) {
+    StartHub();
+    Frame(0.25f);
+    // Straight to the manager, past the hub's own guard: the record closes at its first finish.
+    analytics().OnGameStarted(2);
+    Frames(2, 0.25f);
+    analytics().OnGameFinished(true, 0);
+    Frames(2, 0.25f);
+    analytics().OnGameFinished(false, 5.0f);
+    engine().Quit();
+
+    const Json session = LastSession(1);
+    EXPECT_EQ(session["nb_start"], 0) << "not taken below the games started";
+    EXPECT_EQ(session["nb_win"], 1);
+    EXPECT_EQ(session["nb_lose"], 0);
+    EXPECT_EQ(session["games"],
+              Json::parse(R"([{"level": 2, "score": 0.0, "status": "WIN", "playtime": 500}])"))
+        << "its status, score and playtime are those of the first finish";
+}
+
 TEST_F(AnalyticsTest, ASecondPauseFindsNoSessionAndSendsNothing) {
     StartHub();
     Frames(3);
