@@ -30,8 +30,9 @@ void HomingPhysics::Awake() {
 void HomingPhysics::OnCollisionEnter(const Collision& collision) {
     Transform* target = radiusTargetDetector ? radiusTargetDetector->currentTarget.get() : nullptr;
     if (!target || !_rb) return;
-    const bool hitTarget = collision.transform == target ||
-                           (collision.collider && collision.collider->transform() == target);
+    // A part of the target (a collider on one of its children) is the target too.
+    const bool hitTarget = (collision.transform && collision.transform->IsChildOf(target)) ||
+                           (collision.collider && collision.collider->transform()->IsChildOf(target));
     if (hitTarget) return;
     const glm::vec3 direction = Vector3::Normalized(AimPoint(target) - _rb->position());
     _rb->SetVelocity(glm::vec3(direction.x * bounceForce, _rb->velocity().y, direction.z * bounceForce));

@@ -221,4 +221,43 @@ TEST_F(HomingTest, HittingTheTargetOrHavingNoneIsPlainPhysics) {
     }
 }
 
+TEST_F(HomingTest, ALandingOffCentreOnItsOwnTargetIsNotReAimed) {
+    // The ball falls on the target's edge, 3.5 units beside its middle, and bounces as a plain ball does.
+    struct Case {
+        const char* name;
+        bool colliderOnAChild;  // the target's collider on a part of it, not on the target's own object
+        bool bodyOnTheTarget;
+    };
+    const Case cases[] = {
+        {"its own collider", false, false},
+        {"a part of it", true, false},
+        {"a part of its body", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* targets[2];
+        for (int i = 0; i < 2; ++i) {
+            GameObject* target = GameObject::Create("Target");
+            target->transform()->SetPosition({50.0f * static_cast<float>(i), 0.0f, 0.0f});
+            GameObject* holder = target;
+            if (c.colliderOnAChild) {
+                holder = GameObject::Create("Part");
+                holder->transform()->SetParent(target->transform(), false);
+            }
+            holder->AddComponent<BoxCollider>()->SetSize(glm::vec3(8.0f, 2.0f, 8.0f));
+            if (c.bodyOnTheTarget) target->AddComponent<Rigidbody>()->SetIsKinematic(true);
+            targets[i] = target;
+        }
+        GameObject* ball = Ball({3.5f, 3.0f, 0.0f}, targets[0]->transform());
+        GameObject* plain = Ball({53.5f, 3.0f, 0.0f}, nullptr, false);
+        ASSERT_TRUE(UntilContact(ball));
+        Frames(3);
+        const glm::vec3 v = ball->GetComponent<Rigidbody>()->velocity();
+        const glm::vec3 plainV = plain->GetComponent<Rigidbody>()->velocity();
+        EXPECT_LT(glm::distance(v, plainV), 1e-3f) << "not turned toward the middle of what it hit";
+        for (GameObject* go : {targets[0], targets[1], ball, plain}) GameObject::Destroy(go);
+        Frame();
+    }
+}
+
 }  // namespace
