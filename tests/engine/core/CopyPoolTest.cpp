@@ -21,6 +21,10 @@ namespace {
 
 class Spark : public Behaviour {
 public:
+    // Sparks constructed so far: a copy made again from the pool constructs none.
+    static inline int made = 0;
+    Spark() { ++made; }
+
     // Editor-set.
     float speed = 1.0f;
     std::string label;
@@ -52,8 +56,17 @@ class LoudSpark : public Spark {
 public:
     int volume = 0;
 };
+// Can reset itself, except when told to refuse.
+class FussySpark : public Spark {
+public:
+    static inline int deleted = 0;
+    bool refuse = false;  // run-time
+    ~FussySpark() override { ++deleted; }
+    bool ResetForReuse() override { return !refuse && Spark::ResetForReuse(); }
+};
 const TypeRegistration<Spark> kSpark{"CopyPoolTestSpark"};
 const TypeRegistration<LoudSpark, Spark> kLoudSpark{"CopyPoolTestLoudSpark"};
+const TypeRegistration<FussySpark, Spark> kFussySpark{"CopyPoolTestFussySpark"};
 
 class CopyPoolTest : public kvtest::EngineTest {
 protected:
@@ -223,6 +236,82 @@ TEST_F(CopyPoolTest, PreparedCopiesAreKeptWithoutWaking) {
     EXPECT_EQ(s->awakes, 1) << "woken once, when used";
     EXPECT_EQ(s->speed, 4.0f);
     EXPECT_EQ(s->target.get(), copy->transform()->GetChild(0)->gameObject());
+}
+
+TEST_F(CopyPoolTest, ACopyWhoseResetFailsIsDeletedAndTheKeptOnesStay) {
+    struct Case {
+        const char* where;
+        bool onTheTip;  // the refusing component on the copy's child rather than its root
+    };
+    for (const Case& c : {Case{"on its root", false}, Case{"on its child", true}}) {
+        SCOPED_TRACE(c.where);
+        GameObject* original = GameObject::CreateDetached("Fussy");
+        original->AddComponent<FussySpark>();
+        GameObject* tip = GameObject::CreateDetached("Tip");
+        tip->transform()->SetParent(original->transform(), false);
+        tip->AddComponent<FussySpark>();
+        GameObject* refusing = Instantiate(original);
+        CopyAndDestroy(original);
+        ASSERT_EQ(engine().copyPool().CopiesFrom(original), 1u);
+        GameObject* holder = c.onTheTip ? refusing->transform()->GetChild(0)->gameObject() : refusing;
+        holder->GetComponent<FussySpark>()->refuse = true;
+        holder->GetComponent<FussySpark>()->hits = 3;
+        const int deletedBefore = FussySpark::deleted;
+        Object::Destroy(refusing);
+        Frame();
+        EXPECT_EQ(FussySpark::deleted - deletedBefore, 2) << "the whole copy is deleted, not kept half reset";
+        EXPECT_EQ(engine().copyPool().CopiesFrom(original), 1u) << "the copy kept before stays";
+
+        const int madeBefore = Spark::made;
+        GameObject* reused = Instantiate(original);
+        EXPECT_EQ(Spark::made, madeBefore) << "the kept copy is used";
+        GameObject* fresh = Instantiate(original);
+        EXPECT_EQ(Spark::made, madeBefore + 2) << "then a new one is made";
+        for (GameObject* go : {reused, fresh}) {
+            const FussySpark* root = go->GetComponent<FussySpark>();
+            const FussySpark* child = go->transform()->GetChild(0)->gameObject()->GetComponent<FussySpark>();
+            EXPECT_FALSE(root->refuse || child->refuse);
+            EXPECT_EQ(root->hits + child->hits, 0);
+            EXPECT_EQ(root->awakes + child->awakes, 2);
+        }
+        Object::DestroyImmediate(reused);
+        Object::DestroyImmediate(fresh);
+        Object::DestroyImmediate(original);
+    }
+}
+
+TEST_F(CopyPoolTest, ANewTemplateAtAFreedTemplatesAddressGetsNoneOfItsCopies) {
+    GameObject* old = GameObject::CreateDetached("Old");
+    old->AddComponent<Spark>()->label = "old";
+    CopyAndDestroy(old);
+    ASSERT_EQ(engine().copyPool().CopiesFrom(old), 1u);
+    const void* freed = old;
+    Object::DestroyImmediate(old);
+    Frame();  // its memory is given back at the end of the frame
+
+    // A template of the same shape, at the same address if the allocator hands it out again.
+    std::vector<GameObject*> others;
+    GameObject* next = nullptr;
+    for (int i = 0; i < 16 && !next; ++i) {
+        GameObject* made = GameObject::CreateDetached("New");
+        made->AddComponent<Spark>()->label = "new";
+        if (static_cast<const void*>(made) == freed)
+            next = made;
+        else
+            others.push_back(made);
+    }
+    for (GameObject* go : others) Object::DestroyImmediate(go);
+    if (!next) GTEST_SKIP() << "the allocator did not hand the freed address out again";
+
+    EXPECT_EQ(engine().copyPool().CopiesFrom(next), 0u) << "the old template's copies are not the new one's";
+    const int madeBefore = Spark::made;
+    GameObject* copy = Instantiate(next);
+    EXPECT_EQ(Spark::made, madeBefore + 1) << "made new, not taken from the old template's shelf";
+    EXPECT_EQ(copy->GetComponent<Spark>()->label, "new");
+    Object::Destroy(copy);
+    Frame();
+    EXPECT_EQ(engine().copyPool().CopiesFrom(next), 1u) << "its own copy, alone on its shelf";
+    Object::DestroyImmediate(next);
 }
 
 }  // namespace
