@@ -67,6 +67,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.config.platformSettingsFile = argv[++i];
         } else if (std::strcmp(arg, "--analytics-root") == 0 && hasValue) {
             options.config.analyticsRoot = argv[++i];
+            const std::string fault = AnalyticsRootFault(options.config.analyticsRoot);
+            if (!fault.empty()) {
+                std::fprintf(stderr, "game: --analytics-root: %s\n", fault.c_str());
+                return false;
+            }
         } else if (std::strcmp(arg, "--headless") == 0) {
             options.mode = Mode::Headless;
         } else if (std::strcmp(arg, "--window") == 0) {
