@@ -14,6 +14,11 @@
 
 using namespace engine;
 
+namespace {
+// How long a paused window sleeps on its event queue between two looks.
+constexpr int kPausedWaitMilliseconds = 100;
+}  // namespace
+
 WindowSession::WindowSession(Engine& engine, GameWindow& window, bool autopilot, std::FILE* out)
     : _engine(engine), _window(window), _out(out) {
     if (autopilot) _autopilot = std::make_unique<Autopilot>(AUTOPILOT_FRAME);
@@ -34,9 +39,12 @@ WindowSession::~WindowSession() {
 
 bool WindowSession::Step(float dt) {
     const bool open = _window.HandleEvents();
-    _engine.Frame(dt);
-    if (_autopilot) _autopilot->Update();
-    _window.Draw();
+    // A paused application, like one in a phone's background, runs no frames until it is resumed.
+    if (!_window.paused()) {
+        _engine.Frame(dt);
+        if (_autopilot) _autopilot->Update();
+        _window.Draw();
+    }
     return open && !_engine.quitRequested();
 }
 
@@ -56,6 +64,10 @@ int RunWindow(Engine& engine, const WindowRunOptions& options, std::FILE* out, s
         last = now;
         const float dt = fixed > 0.0f ? fixed : std::max(real, 1e-4f);
         if (!session.Step(dt)) break;
+        if (window.paused()) {
+            SDL_WaitEventTimeout(nullptr, kPausedWaitMilliseconds);
+            continue;
+        }
         elapsed += dt;
         if (!options.screenshot.empty() && elapsed >= options.screenshotAt) {
             if (!WritePng(window.ReadPixels(), options.screenshot)) {
