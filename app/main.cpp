@@ -55,6 +55,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             if (!std::filesystem::is_directory(options.assetsDir, ec)) return false;
         } else if (std::strcmp(arg, "--levels") == 0 && hasValue) {
             if (!ParseNumber(argv[++i], options.run.levels) || options.run.levels < 1) return false;
+            options.window.levels = options.run.levels;
         } else if (std::strcmp(arg, "--max-level-seconds") == 0 && hasValue) {
             if (!ParseNumber(argv[++i], options.run.maxLevelSeconds) || !(options.run.maxLevelSeconds > 0.0f))
                 return false;

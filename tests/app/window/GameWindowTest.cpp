@@ -585,4 +585,26 @@ TEST_F(GameWindowTest, MinimisingPausesTheApplicationAndRestoringResumesIt) {
     }
 }
 
+// With the autopilot and a number of levels, the window's session ends once that many levels ended:
+// a win, or a loss left for Home; a revive continues its level.
+TEST_F(GameWindowTest, TheAutopilotSessionEndsAfterItsLevels) {
+    StartSession(true);
+    session->EndAfterLevels(2);
+    Game& game = *KVBehaviour::GAME;
+    ASSERT_TRUE(StepUntil(Game::States::Home, 5));
+    struct Change {
+        Game::States state;
+        int ended;
+    };
+    const Change changes[] = {{Game::States::Playing, 0}, {Game::States::Lose, 0}, {Game::States::Playing, 0},
+                              {Game::States::Lose, 0},    {Game::States::Home, 1}, {Game::States::Playing, 1},
+                              {Game::States::Win, 2}};
+    for (const Change& change : changes) {
+        game.SetState(change.state);
+        EXPECT_EQ(session->levelsEnded(), change.ended) << ToString(change.state);
+        window->Present();
+        EXPECT_EQ(session->Step(kFrame), change.ended < 2) << ToString(change.state);
+    }
+}
+
 }  // namespace
