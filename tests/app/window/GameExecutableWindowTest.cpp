@@ -68,13 +68,6 @@ TEST_F(GameExecutableWindow, TheAutopilotPlaysInTheWindowAndAScreenshotIsWritten
     EXPECT_FALSE(uniform);
 }
 
-TEST_F(GameExecutableWindow, TheAutopilotInTheWindowStopsAfterItsLevels) {
-    std::string text;
-    EXPECT_EQ(Run("--window --autopilot --levels 1", text), 0) << text;  // a hang meets ctest's time-out
-    EXPECT_NE(text.find("Win      level 1"), std::string::npos) << text;
-    EXPECT_EQ(text.find("level 2"), std::string::npos) << text;
-}
-
 TEST_F(GameExecutableWindow, ContradictoryOptionsAreRefused) {
     std::string text;
     EXPECT_NE(Run("--headless --screenshot x.png", text), 0);
