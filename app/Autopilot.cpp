@@ -386,7 +386,7 @@ void Autopilot::AfterLoss(Game* game) {
     const float now = Time::unscaledTime();
     if (_pressed) {
         if (!_revivePending || now - std::max(_reviveTappedAt, _advertSeenAt) < REVIVE_REFUSED_AFTER) return;
-        Say("the revive's advert did not come");
+        Say("no revive came of the advert");
         _pressed = _revivePending = false;
         _reviveRefused = true;
     }

@@ -305,7 +305,7 @@ TEST(GameExecutable, ARunWithAdvertsThatMisbehaveStillEnds) {
         {R"({"displayFails": true})",
          "",
          0,
-         {"autopilot: revive", "autopilot: the revive's advert did not come", "autopilot: retry",
+         {"autopilot: revive", "autopilot: no revive came of the advert", "autopilot: retry",
           "summary: 1 of 1 levels played, 0 won, 1 lost"}},
         {R"({"autoClose": false})",
          "",
