@@ -14,6 +14,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/sdk/AdMediation.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "game/abilities/AbilityHolder.h"
@@ -117,7 +118,9 @@ void Autopilot::Update() {
             _weaponVisit = _homeVisits % kWeaponVisitEvery == 1 ? WeaponVisit::Open : WeaponVisit::Done;
         }
         if (_seenState == Game::States::Playing) RollMistake();
+        _reviveRefused = _revivePending = false;
     }
+    if (WatchAdvert()) return;
     switch (game->state()) {
         case Game::States::Home:
             AtHome(game);
@@ -369,27 +372,62 @@ bool Autopilot::VisitWeapons(Game* game) {
 }
 
 void Autopilot::AfterLevel(Game* game) {
-    if (!goOn || _pressed || Time::time() - _stateSince < HOME_WAIT) return;
+    if (!goOn || Time::time() - _stateSince < HOME_WAIT) return;
     if (game->state() == Game::States::Lose) {
         AfterLoss(game);
         return;
     }
-    if (TapButton(game->menuWin.get(), "BNext")) _pressed = true;
+    if (!_pressed && TapButton(game->menuWin.get(), "BNext")) _pressed = true;
 }
 
 void Autopilot::AfterLoss(Game* game) {
+    // A revive whose advert failed to display, or was closed without its reward, leaves the lose screen
+    // as it was: the retry button is the way on.
+    const float now = Time::unscaledTime();
+    if (_pressed) {
+        if (!_revivePending || now - std::max(_reviveTappedAt, _advertSeenAt) < REVIVE_REFUSED_AFTER) return;
+        Say("no revive came of the advert");
+        _pressed = _revivePending = false;
+        _reviveRefused = true;
+    }
     // A revive needs an advert; without one the retry button comes 2 s in.
     const MenuLose* lose = game->menuLose.get();
     const AdsManager* ads = KVBehaviour::KVMANAGER ? KVBehaviour::KVMANAGER->adsManager() : nullptr;
     const bool reviveOffered = lose && lose->ReplayCount() == 1 && lose->reviveContainer &&
                                lose->reviveContainer->activeInHierarchy();
-    if (reviveOffered && ads && ads->IsRewardedAdReady() && TapButton(game->menuLose.get(), "BRevive")) {
+    if (!_reviveRefused && reviveOffered && ads && ads->IsRewardedAdReady() &&
+        TapButton(game->menuLose.get(), "BRevive")) {
         Say("revive");
-        _pressed = true;
+        _pressed = _revivePending = true;
+        _reviveTappedAt = now;
     } else if (TapButton(game->menuLose.get(), "BRetry")) {
         Say("retry");
         _pressed = true;
     }
+}
+
+bool Autopilot::WatchAdvert() {
+    AdMediationSdk& sdk = AdMediationSdk::Get();
+    const float now = Time::unscaledTime();
+    if (!sdk.showing()) {
+        _advertShownAt = _advertOverAt = -1.0f;
+        _advertClosed = false;
+        return false;
+    }
+    _advertSeenAt = now;
+    if (_advertShownAt < 0.0f) _advertShownAt = now;
+    if (_advertOverAt < 0.0f && sdk.secondsLeft() <= 0.0f) _advertOverAt = now;
+    if (_advertClosed) return true;
+    if (_advertOverAt >= 0.0f && now - _advertOverAt >= ADVERT_CLOSE_WAIT) {
+        Say("close the advert");
+        sdk.FinishAd(true);
+        _advertClosed = true;
+    } else if (now - _advertShownAt >= ADVERT_PATIENCE) {
+        Say("give up on the advert");
+        sdk.FinishAd(false);
+        _advertClosed = true;
+    }
+    return true;
 }
 
 void Autopilot::RollMistake() {

@@ -23,7 +23,10 @@ engine::Button* FindScreenButton(engine::Component* screen, const char* name);
 /// of the course, taps to jump before gaps and obstacles, taps an ability button where that ability helps
 /// (a dash or a leap over a gap, flaps or the glider when a jump falls short, a shield or an attack before
 /// samurai, a speed boost on a clear stretch), and after a level it taps next (won), or on the lose screen
-/// the revive when an advert is ready and retry otherwise, when asked to go on. Every other home screen,
+/// the revive when an advert is ready and retry otherwise, when asked to go on (a revive whose advert
+/// does not come leaves it waiting for the retry button). An advert that stays on screen after its
+/// countdown is closed, and one that never ends (or never displays) is closed without its reward once
+/// its patience runs out. Every other home screen,
 /// from the first, it opens the weapons screen, claims what is complete (which equips it) and closes it
 /// again. With `mistakeChance` it sometimes jumps too late once in a level. It reads the world (positions,
 /// ray casts ahead) only to decide.
@@ -61,6 +64,13 @@ public:
     /// Every this many Home visits the next character is chosen; every this many (offset by one) another
     /// skin colour.
     static constexpr int BROWSE_EVERY = 3;
+    /// Real seconds an advert stays on screen after its countdown before it is closed.
+    static constexpr float ADVERT_CLOSE_WAIT = 1.0f;
+    /// Real seconds an advert may stay on screen at all before it is closed without its reward.
+    static constexpr float ADVERT_PATIENCE = 60.0f;
+    /// Real seconds without an advert on screen after a tap on revive, still on the lose screen, after
+    /// which the revive counts as refused.
+    static constexpr float REVIVE_REFUSED_AFTER = 1.0f;
 
     /// Rating prompts closed and answered, characters browsed and skin colours picked at Home.
     int ratePromptsClosed() const { return _ratePromptsClosed; }
@@ -82,6 +92,8 @@ private:
     bool PickOtherSkin(Game* game);
     void AfterLevel(Game* game);
     void AfterLoss(Game* game);
+    /// Watches the advert on screen and closes it when a person would; true while one is on screen.
+    bool WatchAdvert();
     /// At each new level, whether this one gets its mistake.
     void RollMistake();
     void Say(const char* choice) const;
@@ -165,4 +177,15 @@ private:
     int _ratePromptsAnswered = 0;
     int _charactersBrowsed = 0;
     int _skinsPicked = 0;
+    /// Real times: when the advert on screen appeared (negative: none), when its countdown was first
+    /// seen over (negative: not yet) and when an advert was last seen; whether its close was tapped.
+    float _advertShownAt = -1.0f;
+    float _advertOverAt = -1.0f;
+    float _advertSeenAt = -100.0f;
+    bool _advertClosed = false;
+    /// When revive was last tapped (real time), whether that tap still waits for its advert, and whether
+    /// a revive failed on this lose screen.
+    float _reviveTappedAt = -100.0f;
+    bool _revivePending = false;
+    bool _reviveRefused = false;
 };

@@ -62,6 +62,8 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
     // The map being played and how many of its samurai lived when it started.
     Ref<Map> trackedMap;
     int livingAtStart = 0;
+    // Frame time from the level's start, which goes on while the game stands still for an advert.
+    float levelStart = 0.0f;
 
     auto onChange = game->onStateChange.Add([&](Game::States state) {
         std::fprintf(out, "%8.2f s  %-8s level %d\n", Time::time(), ToString(state), SavedLevel());
@@ -83,6 +85,7 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
             current = LevelResult{SavedLevel(), MapName(trackedMap.get()), Game::States::Playing, Time::time(),
                                   0.0f, 0, 0, 0};
             tracked.Reset();
+            levelStart = Time::unscaledTime();
         } else if (state == Game::States::Playing && lost) {
             lost = false;
             ++current.revives;
@@ -97,8 +100,6 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
     });
     (void)onChange;
 
-    const float start = Time::time();
-    float levelStart = start;
     while (!engine.quitRequested() && static_cast<int>(results.size()) < options.levels) {
         if (options.beforeFrame) options.beforeFrame();
         engine.Frame(options.frameTime);
@@ -113,10 +114,8 @@ std::vector<LevelResult> PlayLevels(Engine& engine, const HeadlessOptions& optio
                 tracked = c;
                 lastPos = p;
             }
-        } else {
-            levelStart = Time::time();
         }
-        if (playing && Time::time() - levelStart > options.maxLevelSeconds) {
+        if (playing && Time::unscaledTime() - levelStart > options.maxLevelSeconds) {
             current.time = Time::time() - current.time;
             results.push_back(current);
             std::fprintf(out, "level %d: still playing after %.0f s\n", current.level,

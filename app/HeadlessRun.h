@@ -17,7 +17,8 @@ struct HeadlessOptions {
     int levels = 1;
     /// Frame time, seconds.
     float frameTime = 1.0f / 60.0f;
-    /// A level still running after this many seconds of game time ends the run as incomplete.
+    /// A level not won or lost (and left) this many seconds of frame time after its start ends the run as
+    /// incomplete; the lose screen and adverts count.
     float maxLevelSeconds = 300.0f;
     /// The autopilot only taps the screens' buttons (see `Autopilot::handsOff`).
     bool handsOff = false;

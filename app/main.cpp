@@ -55,6 +55,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             if (!std::filesystem::is_directory(options.assetsDir, ec)) return false;
         } else if (std::strcmp(arg, "--levels") == 0 && hasValue) {
             if (!ParseNumber(argv[++i], options.run.levels) || options.run.levels < 1) return false;
+            options.window.levels = options.run.levels;
         } else if (std::strcmp(arg, "--max-level-seconds") == 0 && hasValue) {
             if (!ParseNumber(argv[++i], options.run.maxLevelSeconds) || !(options.run.maxLevelSeconds > 0.0f))
                 return false;
@@ -67,6 +68,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.config.platformSettingsFile = argv[++i];
         } else if (std::strcmp(arg, "--analytics-root") == 0 && hasValue) {
             options.config.analyticsRoot = argv[++i];
+            const std::string fault = AnalyticsRootFault(options.config.analyticsRoot);
+            if (!fault.empty()) {
+                std::fprintf(stderr, "game: --analytics-root: %s\n", fault.c_str());
+                return false;
+            }
         } else if (std::strcmp(arg, "--headless") == 0) {
             options.mode = Mode::Headless;
         } else if (std::strcmp(arg, "--window") == 0) {

@@ -105,6 +105,11 @@ bool KVManager::IsFirstTimeAppLaunched() const {
     return GetPlayerLaunchCount() == 1;
 }
 
+bool KVManager::IsAnalyticsConsented() const {
+    const KVDataManager* data = dataManager();
+    return !data || data->GetGdprAnalytics();
+}
+
 void KVManager::SetSlot(ABTestingManager* m) {
     _abTestingManager = m;
 }

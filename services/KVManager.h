@@ -46,6 +46,8 @@ public:
     void OnGameFinished(bool levelComplete, float score);
     int GetPlayerLaunchCount() const;
     bool IsFirstTimeAppLaunched() const;
+    /// The player has not refused analytics on the consent screen (no answer yet counts as consent).
+    bool IsAnalyticsConsented() const;
 
     bool HasGameStarted() const { return _hasGameStarted; }
     /// The level of the last accepted `OnGameStarted`.

@@ -136,12 +136,33 @@ void GameWindow::HandleEvent(const SDL_Event& event) {
             if (event.key.keysym.sym == SDLK_SPACE) Input::ReleaseKey(KeyCode::Space);
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)
-                Resized();
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    Resized();
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    SetPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    SetPaused(false);
+                    break;
+                default:
+                    break;
+            }
             break;
         default:
             break;
     }
+}
+
+void GameWindow::SetPaused(bool paused) {
+    if (paused == _paused) return;
+    _paused = paused;
+    Application::SetPaused(paused);
 }
 
 void GameWindow::Draw() {

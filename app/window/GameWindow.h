@@ -32,7 +32,9 @@ struct WindowSettings {
 /// The desktop front end of one engine: an SDL2 window with an OpenGL 3.3 context that draws the world
 /// through the camera and the user interface on top, takes the mouse as the touch screen and the space
 /// key, keeps the engine's screen size (and so the canvas scaling) equal to the window's, plays the
-/// mixer through SDL2 and shows rewarded adverts as a full-screen panel.
+/// mixer through SDL2 and shows rewarded adverts as a full-screen panel. Minimising or hiding the window
+/// pauses the application as a phone's home button does (every component hears `OnApplicationPause`),
+/// showing or restoring it resumes it; losing the focus alone does not.
 class GameWindow {
 public:
     explicit GameWindow(engine::Engine& engine);
@@ -58,9 +60,12 @@ public:
     int height() const { return _height; }
     SDL_Window* sdlWindow() const { return _window; }
     const AdPanel& adPanel() const { return _adPanel; }
+    /// The window is minimised or hidden, and so the application paused.
+    bool paused() const { return _paused; }
 
 private:
     void Resized();
+    void SetPaused(bool paused);
     glm::vec2 WindowSize() const;
     void MousePressed(glm::vec2 at);
     void MouseReleased(glm::vec2 at);
@@ -84,4 +89,5 @@ private:
     glm::vec2 _pressAt{0.0f};
     bool _pressIsClick = false;
     bool _pressOnPanel = false;
+    bool _paused = false;
 };

@@ -17,6 +17,8 @@ struct WindowRunOptions {
     WindowSettings window;
     /// The autopilot plays (the mouse is then only watched).
     bool autopilot = false;
+    /// With the autopilot, the run ends once this many levels ended (won, or lost and left); 0 plays on.
+    int levels = 0;
     /// Seconds of game time per frame; 0 follows the clock (the autopilot always plays 1/60 s frames,
     /// the frame time it steers for).
     float frameTime = 0.0f;
@@ -39,16 +41,25 @@ public:
     /// One frame of `dt` seconds, drawn into the back buffer; false once the window was closed.
     bool Step(float dt);
     Autopilot* autopilot() { return _autopilot.get(); }
+    /// Ends the session (`Step` answers false) once `levels` levels ended; 0 plays on.
+    void EndAfterLevels(int levels) { _levels = levels; }
+    /// Levels ended so far: each win, and each loss left for Home rather than revived.
+    int levelsEnded() const { return _levelsEnded; }
 
     /// The frame time the autopilot steers for.
     static constexpr float AUTOPILOT_FRAME = 1.0f / 60.0f;
 
 private:
+    void CountLevel(Game::States state);
+
     engine::Engine& _engine;
     GameWindow& _window;
     std::unique_ptr<Autopilot> _autopilot;
     std::FILE* _out;
     engine::ListenerToken _stateToken{};
+    int _levels = 0;
+    int _levelsEnded = 0;
+    bool _lost = false;
 };
 
 /// Opens the window and plays until it is closed (or the screenshot is written). Returns the exit

@@ -51,6 +51,9 @@ bool PlayerPrefs::HoldsInt(std::string_view key) {
 bool PlayerPrefs::HasKey(std::string_view key) {
     return Store().HasKey(key);
 }
+bool PlayerPrefs::FirstWrongTypeRead(std::string_view key) {
+    return Store().FirstWrongTypeRead(key);
+}
 void PlayerPrefs::DeleteKey(std::string_view key) {
     Store().DeleteKey(key);
 }

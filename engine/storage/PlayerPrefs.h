@@ -46,6 +46,8 @@ public:
     static bool HoldsInt(std::string_view key);
     /// Whether the key holds a value of any type.
     static bool HasKey(std::string_view key);
+    /// True only for the first wrong-typed read of `key` reported in this run (log it once).
+    static bool FirstWrongTypeRead(std::string_view key);
     /// Removes one key.
     static void DeleteKey(std::string_view key);
     /// Erases every key.

@@ -258,6 +258,12 @@ std::optional<PrefsDatabase::ValueType> PrefsDatabase::TypeOf(std::string_view k
     return static_cast<ValueType>(it->second.index());
 }
 
+bool PrefsDatabase::FirstWrongTypeRead(std::string_view key) {
+    if (_wrongTypeReported.find(key) != _wrongTypeReported.end()) return false;
+    _wrongTypeReported.emplace(key);
+    return true;
+}
+
 std::optional<int> PrefsDatabase::GetInt(std::string_view key) {
     auto it = _values.find(key);
     if (it == _values.end() || !std::holds_alternative<int>(it->second)) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -42,6 +43,9 @@ public:
     /// The type of the stored value, or empty when the key is absent.
     std::optional<ValueType> TypeOf(std::string_view key);
     bool HasKey(std::string_view key) { return TypeOf(key).has_value(); }
+    /// True the first time in this store's life that a read of the wrong type under `key` is reported,
+    /// false afterwards: a caller logs such a read once per key instead of at every read.
+    bool FirstWrongTypeRead(std::string_view key);
     /// Removes one key (nothing when absent).
     void DeleteKey(std::string_view key);
     /// Removes every key.
@@ -84,6 +88,8 @@ private:
     sqlite3_stmt* _deleteAll = nullptr;
     /// What the file holds, by key; transparent so that a lookup by string_view allocates nothing.
     std::map<std::string, Value, std::less<>> _values;
+    /// Keys whose wrong-typed read was already reported.
+    std::set<std::string, std::less<>> _wrongTypeReported;
 };
 
 }  // namespace engine

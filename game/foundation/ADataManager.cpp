@@ -23,7 +23,7 @@ void ADataManager::DeleteKey(const std::string& key) {
 int ADataManager::GetInt(const std::string& key, int defaultValue) {
     const std::string stored = GetKey(key);
     if (PlayerPrefs::HoldsInt(stored)) return PlayerPrefs::GetInt(stored, defaultValue);
-    if (PlayerPrefs::HasKey(stored))
+    if (PlayerPrefs::HasKey(stored) && PlayerPrefs::FirstWrongTypeRead(stored))
         engine::Log::Error("[ADataManager] The value stored under '{}' is not an integer; using {}", stored,
                            defaultValue);
     return defaultValue;

@@ -27,7 +27,8 @@ public:
     static void DeleteKey(const std::string& key);
 
     /// The stored integer; `defaultValue` when the key is absent. A value of another type (or one that
-    /// is not a readable integer) logs an error naming the stored key and gives `defaultValue`.
+    /// is not a readable integer) gives `defaultValue`; the first such read of a key in a run logs an
+    /// error naming the stored key.
     static int GetInt(const std::string& key, int defaultValue);
     /// Whether the key holds a readable integer.
     static bool HoldsInt(const std::string& key);

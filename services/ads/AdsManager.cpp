@@ -171,8 +171,8 @@ void AdsManager::OnRewardedAdReceivedReward(const std::string&, const engine::Ad
 }
 
 void AdsManager::OnRewardedAdHidden(const std::string&, const engine::AdInfo&) {
-    _rewardedVisible = false;
-    engine::Time::SetTimeScale(_onDisplayTimeScale);
+    // An advert closed before it displayed never stopped the game: the time scale stays as it is.
+    if (std::exchange(_rewardedVisible, false)) engine::Time::SetTimeScale(_onDisplayTimeScale);
     LoadRewardedAd();
     UnPauseMusic();
     // Taken before the call, so a callback that asks for the next advert keeps its own.

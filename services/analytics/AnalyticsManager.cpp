@@ -210,6 +210,7 @@ AnalyticsManager::SessionData& AnalyticsManager::GetSession() {
         session->installerName = engine::Platform::installerName();
         session->subplatform = "Google";
         app.session = std::move(session);
+        _sessionRefused = !KVMANAGER->IsAnalyticsConsented();
     }
     const MmpManager* mmp = KVMANAGER->mmpManager();
     const TenjinManager* tenjin = mmp ? mmp->tenjinManager.get() : nullptr;
@@ -219,6 +220,10 @@ AnalyticsManager::SessionData& AnalyticsManager::GetSession() {
 
 void AnalyticsManager::SessionEnd() {
     if (!_appData || !_appData->session) return;
+    if (_sessionRefused || !KVMANAGER->IsAnalyticsConsented()) {
+        DropSession();
+        return;
+    }
     if (const RequestManager* requests = KVMANAGER->requestManager())
         _appData->device_advertising_id = requests->GetAdvertisingId();
     SessionData& session = *_appData->session;
@@ -228,8 +233,22 @@ void AnalyticsManager::SessionEnd() {
     if (SHOW_DEBUG) engine::Log::Info("[Analytics Manager] {}", GetSessionJson());
     if (RequestManager* requests = KVMANAGER->requestManager())
         requests->SendPost(requests->GetUrlEmpty("analytics/session"), GetAppJson());
+    DropSession();
+}
+
+void AnalyticsManager::DropSession() {
     _gameD.reset();
-    _appData->session.reset();
+    if (_appData) _appData->session.reset();
+}
+
+void AnalyticsManager::OnAnalyticsConsent(bool consent) {
+    if (!consent) {
+        _sessionRefused = true;
+        return;
+    }
+    if (!_sessionRefused || !_appData || !_appData->session) return;
+    DropSession();
+    GetSession();
 }
 
 void AnalyticsManager::FillSessionEnd(SessionData& session) const {

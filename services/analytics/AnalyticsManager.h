@@ -13,7 +13,8 @@
 /// Per-session statistics of the application (games played, won and lost, play and load time, frame
 /// rates with and without an advert on screen, named event counters, advert impressions) with a
 /// description of the device and the game, uploaded as one JSON document whenever a session ends: at
-/// each pause and at quit. A resume starts a new session.
+/// each pause and at quit. A resume starts a new session. While the player refuses analytics nothing
+/// is uploaded: a session gathered under a refusal is dropped when it ends.
 class AnalyticsManager : public BaseManager {
 public:
     /// Text fields that were never set are written as null.
@@ -130,6 +131,9 @@ public:
     void OnGameFinished(bool win, float score);
     /// The current session record, created when there is none.
     SessionData& GetSession();
+    /// The player answered the consent screen. A refusal marks the open session to be dropped; a
+    /// consent after a refusal starts a fresh session, so nothing gathered under the refusal is sent.
+    void OnAnalyticsConsent(bool consent);
     /// Adds `amount` to the session's counter of `key` (created with `amount`).
     void AddEvent(std::string_view key, int amount);
     /// Counts "custom_event_" + `key` for a key of 0 to 63; any other key only logs an error.
@@ -155,10 +159,13 @@ private:
     void DescribeDeviceAndGame(AppData& app) const;
     void SessionStart();
     void SessionEnd();
+    void DropSession();
     void FillSessionEnd(SessionData& session) const;
     int MillisecondsSince(float time) const;
 
     bool _onStart = false;
+    /// The open session was (at least partly) gathered while the player refused analytics.
+    bool _sessionRefused = false;
     std::shared_ptr<AppData> _appData;
     std::shared_ptr<GameData> _gameD;
     float _gamePlaytime = 0.0f;

@@ -4,7 +4,7 @@
 #include "services/bridges/MainThreadHandoff.h"
 
 /// Bridge to the analytics SDK: switches its collection on once the SDK has checked its dependencies,
-/// whatever the check found.
+/// whatever the check found, unless the player refused analytics (then it is switched off at start).
 class FirebaseManager : public BaseManager {
 public:
     int ExecutionOrder() const override { return -15; }

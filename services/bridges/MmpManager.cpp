@@ -22,6 +22,10 @@ void MmpManager::Awake() {
     if (KVMANAGER->kvConfig->MmpTenjin) _mmps.emplace_back(tenjinManager.get());
 }
 
+void MmpManager::Start() {
+    SetConsent(KVMANAGER->IsAnalyticsConsented());
+}
+
 void MmpManager::Init() {
     for (const auto& mmp : _mmps) {
         if (!mmp) continue;

@@ -20,6 +20,8 @@ public:
     int ExecutionOrder() const override { return -15; }
     void Fields(engine::FieldVisitor& f) override;
     void Awake() override;
+    /// Passes the saved analytics consent on to the attribution managers.
+    void Start() override;
 
     /// Activates and initialises every attribution manager, then fires `OnMmpsInit`.
     void Init();

@@ -39,6 +39,7 @@ void TenjinManager::Fields(engine::FieldVisitor& f) {
 void TenjinManager::Init() {
     if (_tenjin) return;
     _tenjin = engine::AttributionSdk::Get().GetInstance(API_KEY);
+    if (_consentRefused) _tenjin->OptOut();
     _tenjin->SetCustomerUserId(KVMANAGER->requestManager()->GetDeviceKey());
     _tenjin->Connect();
     _tenjin->GetDeeplink(
@@ -65,6 +66,7 @@ void TenjinManager::SendEvent(std::string_view eventName) {
 }
 
 void TenjinManager::SetConsent(bool consent) {
+    _consentRefused = !consent;
     if (!_tenjin) return;
     if (consent) {
         _tenjin->OptIn();

@@ -32,7 +32,8 @@ public:
     /// revenue subscription.
     void Init() override;
     void SendEvent(std::string_view eventName) override;
-    /// Opts in to tracking when `consent` is true, out otherwise (only once the SDK runs).
+    /// Opts in to tracking when `consent` is true, out otherwise. Before the SDK runs a refusal is kept
+    /// and applied as soon as it starts, before it connects.
     void SetConsent(bool consent) override;
     /// A resume starts the SDK again, which does nothing once it runs.
     void OnApplicationPause(bool paused) override;
@@ -45,6 +46,7 @@ public:
 
 private:
     std::shared_ptr<engine::AttributionClient> _tenjin;
+    bool _consentRefused = false;
     // The SDK may deliver the deep link on a thread of its own.
     MainThreadHandoff _mainThread;
 };

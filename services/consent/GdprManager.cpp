@@ -1,15 +1,18 @@
 #include "services/consent/GdprManager.h"
 
-#include "engine/core/Fields.h"
 #include "engine/assets/Instantiate.h"
-#include "engine/core/TypeRegistry.h"
+#include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/platform/Platform.h"
+#include "engine/sdk/AnalyticsSdk.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "services/KVManager.h"
 #include "services/ads/AdsManager.h"
+#include "services/analytics/AnalyticsManager.h"
+#include "services/bridges/MmpManager.h"
 #include "services/data/KVDataManager.h"
 
 namespace {
@@ -112,8 +115,17 @@ void GdprManager::ConfirmToggles() {
 
 void GdprManager::Finish() {
     HideAllSteps();
+    ApplyAnalyticsConsent();
     // A screen opened without a callback just closes.
     if (_action) _action();
+}
+
+void GdprManager::ApplyAnalyticsConsent() {
+    const bool consent = KVMANAGER->IsAnalyticsConsented();
+    engine::AnalyticsSdk& sdk = engine::AnalyticsSdk::Get();
+    if (!consent || !sdk.collectionEnabled()) sdk.SetAnalyticsCollectionEnabled(consent);
+    if (MmpManager* mmp = KVMANAGER->mmpManager()) mmp->SetConsent(consent);
+    if (AnalyticsManager* analytics = KVMANAGER->analyticsManager()) analytics->OnAnalyticsConsent(consent);
 }
 
 void GdprManager::ShowStep2() {

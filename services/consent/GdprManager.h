@@ -66,6 +66,8 @@ private:
     void BindButtons();
     void ConfirmToggles();
     void Finish();
+    /// Tells the analytics SDK, the attribution layer and the session statistics the saved answer.
+    void ApplyAnalyticsConsent();
 
     std::function<void()> _action;
 };

@@ -232,11 +232,13 @@ struct RunResult {
     std::string output;
 };
 
-// Runs the built game with `arguments`, its output (both streams) captured in `dir`.
-RunResult RunGame(const std::string& arguments, const std::filesystem::path& dir) {
+// Runs the built game with `arguments` (after `prefix`, a command such as a time-out), its output (both
+// streams) captured in `dir`.
+RunResult RunGame(const std::string& arguments, const std::filesystem::path& dir,
+                  const std::string& prefix = "") {
     const std::filesystem::path output = dir / "out.txt";
     const std::string command =
-        std::string(KV_GAME_EXE) + " " + arguments + " > '" + output.string() + "' 2>&1";
+        prefix + std::string(KV_GAME_EXE) + " " + arguments + " > '" + output.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     RunResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -288,6 +290,54 @@ TEST(GameExecutable, ALevelOutOfTimeExitsWithOne) {
     const RunResult run = RunGame("--max-level-seconds 0.5 " + DataDir(dir), dir.path);
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("summary: 0 of 1 levels played"), std::string::npos) << run.output;
+}
+
+// Adverts that fail, never end or never display: the autopilot goes on as a player would, and the run
+// ends within its bound (a hang would meet the shell's time-out, status 124).
+TEST(GameExecutable, ARunWithAdvertsThatMisbehaveStillEnds) {
+    struct Case {
+        const char* adMediation;
+        const char* arguments;
+        int exitCode;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {R"({"displayFails": true})",
+         "",
+         0,
+         {"autopilot: revive", "autopilot: no revive came of the advert", "autopilot: retry",
+          "summary: 1 of 1 levels played, 0 won, 1 lost"}},
+        {R"({"autoClose": false})",
+         "",
+         0,
+         {"autopilot: close the advert", "revives 1", "summary: 1 of 1 levels played, 1 won"}},
+        {R"({"adDuration": 1000000})",
+         "",
+         0,
+         {"autopilot: give up on the advert", "autopilot: retry",
+          "summary: 1 of 1 levels played, 0 won, 1 lost"}},
+        {R"({"displayLatency": 1000000})",
+         "",
+         0,
+         {"autopilot: give up on the advert", "autopilot: retry",
+          "summary: 1 of 1 levels played, 0 won, 1 lost"}},
+        {R"({"displayLatency": 1000000})",
+         "--max-level-seconds 20",
+         1,
+         {"autopilot: revive", "level 1: still playing after 20 s", "summary: 0 of 1 levels played"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.adMediation) + " " + c.arguments);
+        TempDir dir;
+        const std::filesystem::path settings = dir.path / "sdk.json";
+        std::ofstream(settings) << R"({"adMediation": )" << c.adMediation << "}";
+        const RunResult run = RunGame("--headless --mistakes 1 --sdk-settings '" + settings.string() + "' " +
+                                          c.arguments + " " + DataDir(dir),
+                                      dir.path, "timeout 60 ");
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        for (const char* line : c.lines)
+            EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
 }
 
 struct BadOptionsCase {

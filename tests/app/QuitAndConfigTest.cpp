@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -151,6 +152,61 @@ TEST_F(AppConfigTest, AnUnreadableFileFailsNamingItAndAppliesNothing) {
     EXPECT_TRUE(logs().Contains("missing.json"));
     EXPECT_TRUE(AdMediationSdk::Get().settings.fill);
     EXPECT_EQ(RequestManager::ApiRoot(), "");
+}
+
+TEST(AnalyticsRoot, OnlyAnHttpAddressWithAHostAndAValidPortIsAccepted) {
+    struct Case {
+        const char* root;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080", true},
+        {"https://api.example.com", true},
+        {"HTTPS://api.example.com/stats", true},
+        {"http://[::1]:443", true},
+        {"http://localhost:1", true},
+        {"http://localhost:65535/", true},
+        {"not a url", false},
+        {"ftp://x", false},
+        {"http://", false},
+        {"https:///path", false},
+        {"http://:8080", false},
+        {"http://host:0", false},
+        {"http://host:99999", false},
+        {"http://host:65536", false},
+        {"http://host:", false},
+        {"http://host:80x", false},
+        {"http://host\r\nX-Injected: 1", false},
+        {"http://ho st", false},
+        {"http://user@host", false},
+        {"http://host/?q=1", false},
+        {"http://ho_st", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        const std::string fault = AnalyticsRootFault(c.root);
+        EXPECT_EQ(fault.empty(), c.accepted) << "'" << c.root << "': " << fault;
+    }
+}
+
+// The built game names what is wrong with the analytics root and shows its usage, before it plays.
+TEST(GameExecutableConfig, ABadAnalyticsRootEndsWithStatusTwoTheReasonAndTheUsage) {
+    const std::string output =
+        (std::filesystem::temp_directory_path() / "kvtest-analytics-root.txt").string();
+    const char* roots[] = {"'ftp://x'", "'http://127.0.0.1:99999'", "\"$(printf 'http://a\r\nb')\""};
+    for (const char* root : roots) {
+        SCOPED_TRACE(root);
+        const std::string command =
+            std::string(KV_GAME_EXE) + " --headless --analytics-root " + root + " > '" + output + "' 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        std::ifstream in(output);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_NE(text.find("game: --analytics-root: the address"), std::string::npos) << text;
+        EXPECT_NE(text.find("usage: game"), std::string::npos) << text;
+    }
+    std::filesystem::remove(output);
 }
 
 // The built game refuses a configuration file it cannot read, before it plays.

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
-#include "support/XvfbDisplay.h"
 #include "app/window/GameWindow.h"
 #include "app/window/SceneRenderer.h"
 #include "app/window/WindowRun.h"
@@ -18,12 +17,14 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/fx/Material.h"
 #include "engine/fx/Mesh.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/Renderer.h"
 #include "engine/input/Input.h"
+#include "engine/net/Http.h"
 #include "engine/sdk/AdMediation.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -40,7 +41,10 @@
 #include "menus/screens/MenuGame.h"
 #include "menus/screens/MenuHome.h"
 #include "services/KVBootstrapper.h"
+#include "services/analytics/RequestManager.h"
 #include "support/EngineTest.h"
+#include "support/LocalServer.h"
+#include "support/XvfbDisplay.h"
 
 using namespace engine;
 
@@ -518,6 +522,88 @@ TEST_F(GameWindowTest, TheRewardedAdvertPanelAndItsCloseButton) {
         EXPECT_EQ(rewards, c.rewarded ? 1 : 0);
         ads.rewarded.onAdReceivedReward.RemoveAll();
         ads.rewarded.onAdHidden.RemoveAll();
+    }
+}
+
+/// Hears the application's pause and resume.
+class PauseProbe : public Behaviour {
+public:
+    std::vector<bool> heard;
+    void OnApplicationPause(bool paused) override { heard.push_back(paused); }
+};
+
+void PushWindowEvent(SDL_Window* window, Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(window);
+    e.window.event = event;
+    SDL_PushEvent(&e);
+}
+
+// Minimising or hiding the window is the phone's home button: every component hears the pause, the
+// session statistics go to their server, no frame runs until the window is back, and then the resume.
+// Losing the focus alone changes nothing.
+TEST_F(GameWindowTest, MinimisingPausesTheApplicationAndRestoringResumesIt) {
+    struct Case {
+        const char* name;
+        Uint8 away;
+        Uint8 back;
+    };
+    const Case cases[] = {{"minimised", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+                          {"hidden", SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.reset();
+        TearDown();
+        SetUp();
+        kvtest::LocalServer server;
+        RequestManager::SetApiRoot(server.root());
+        StartSession();
+        Step(5);
+        auto* probe = KVBehaviour::GAME->gameObject()->AddComponent<PauseProbe>();
+
+        PushWindowEvent(window->sdlWindow(), SDL_WINDOWEVENT_FOCUS_LOST);
+        Step(2);
+        EXPECT_FALSE(window->paused());
+        EXPECT_TRUE(probe->heard.empty());
+
+        PushWindowEvent(window->sdlWindow(), c.away);
+        Step();
+        EXPECT_TRUE(window->paused());
+        EXPECT_EQ(probe->heard, std::vector<bool>{true});
+        const int frame = Time::frameCount();
+        Step(10);
+        EXPECT_EQ(Time::frameCount(), frame) << "no frames while paused";
+        ASSERT_TRUE(HttpModule::Current().WaitIdle(5.0f));
+        EXPECT_EQ(server.Posts("/v6/analytics/session").size(), 1u);
+
+        PushWindowEvent(window->sdlWindow(), c.back);
+        Step();
+        EXPECT_FALSE(window->paused());
+        EXPECT_EQ(probe->heard, (std::vector<bool>{true, false}));
+        EXPECT_EQ(Time::frameCount(), frame + 1);
+    }
+}
+
+// With the autopilot and a number of levels, the window's session ends once that many levels ended:
+// a win, or a loss left for Home; a revive continues its level.
+TEST_F(GameWindowTest, TheAutopilotSessionEndsAfterItsLevels) {
+    StartSession(true);
+    session->EndAfterLevels(2);
+    Game& game = *KVBehaviour::GAME;
+    ASSERT_TRUE(StepUntil(Game::States::Home, 5));
+    struct Change {
+        Game::States state;
+        int ended;
+    };
+    const Change changes[] = {{Game::States::Playing, 0}, {Game::States::Lose, 0}, {Game::States::Playing, 0},
+                              {Game::States::Lose, 0},    {Game::States::Home, 1}, {Game::States::Playing, 1},
+                              {Game::States::Win, 2}};
+    for (const Change& change : changes) {
+        game.SetState(change.state);
+        EXPECT_EQ(session->levelsEnded(), change.ended) << ToString(change.state);
+        window->Present();
+        EXPECT_EQ(session->Step(kFrame), change.ended < 2) << ToString(change.state);
     }
 }
 

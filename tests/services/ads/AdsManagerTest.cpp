@@ -207,19 +207,23 @@ TEST_F(AdsManagerTest, AnAdvertClosedEarlyAnswersFalseWithTheGameUnfrozen) {
     struct Case {
         const char* name;
         bool autoClose;
+        bool displays;
     };
-    for (const Case& c : {Case{"closes before its reward", true}, Case{"closed by its close button", false}}) {
+    for (const Case& c :
+         {Case{"closes before its reward", true, true}, Case{"closed by its close button", false, true},
+          Case{"closed before it displayed", false, false}}) {
         SCOPED_TRACE(c.name);
         RestartEngine();
         mediation().rewardEarned = false;
         mediation().autoClose = c.autoClose;
+        if (!c.displays) mediation().displayLatency = 1000.0f;
         StartWithAnAdvertReady();
         Time::SetTimeScale(0.8f);
 
         Answer answer;
         ASSERT_TRUE(Show(answer));
         Seconds(1.0f);
-        ASSERT_TRUE(ads().rewardedVisible());
+        ASSERT_EQ(ads().rewardedVisible(), c.displays);
         if (!c.autoClose) AdMediationSdk::Get().FinishAd(false);
         WaitForAnswer(answer);
         EXPECT_FALSE(answer.rewarded);

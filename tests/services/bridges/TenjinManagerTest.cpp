@@ -99,12 +99,14 @@ TEST_F(TenjinManagerTest, MilestonesBeforeTheAdSdkStartsAreDroppedButFlagged) {
     EXPECT_TRUE(attributionSdk()->events().empty()) << "sent once per installation";
 }
 
-TEST_F(TenjinManagerTest, ConsentOptsInAndOutOnceTheSdkRuns) {
+TEST_F(TenjinManagerTest, ConsentOptsInAndOutAndARefusalBeforeTheSdkRunsIsKept) {
     StartHub();
     Frame();
-    hub()->mmpManager()->SetConsent(false);  // no SDK yet: nothing to tell
+    hub()->mmpManager()->SetConsent(false);  // no SDK yet: applied when it starts
     WaitForTheDeepLink();
     ASSERT_NE(attributionSdk(), nullptr);
+    EXPECT_TRUE(attributionSdk()->optedOut());
+    hub()->mmpManager()->SetConsent(true);
     EXPECT_FALSE(attributionSdk()->optedOut());
     hub()->mmpManager()->SetConsent(false);
     EXPECT_TRUE(attributionSdk()->optedOut());

@@ -8,6 +8,7 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "game/foundation/ADataManager.h"
 #include "services/data/KVDataManager.h"
+#include "support/AllocationCounter.h"
 #include "support/ServicesTest.h"
 
 using namespace engine;
@@ -189,6 +190,27 @@ TEST_F(KVDataManagerTest, SwitchesReadOnOnlyForOne) {
         s.set(data(), true);
         EXPECT_TRUE(s.get(data())) << s.key;
     }
+}
+
+TEST_F(KVDataManagerTest, AWrongTypedSwitchIsReportedOncePerKeyAndRereadWithoutAllocating) {
+    PlayerPrefs::SetString("SOUNDEFFECT1", "on");
+    PlayerPrefs::SetFloat("VIBRATION1", 1.0f);
+    logs().Clear();
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(data().GetSoundEffect());
+        EXPECT_TRUE(data().GetVibration());
+    }
+    EXPECT_EQ(logs().Count(LogLevel::Error), 2);
+    EXPECT_EQ(logs().Count(LogLevel::Error, "'SOUNDEFFECT1'"), 1);
+    EXPECT_EQ(logs().Count(LogLevel::Error, "'VIBRATION1'"), 1);
+
+    if (kvtest::AllocationsCounted()) {
+        kvtest::AllocationScope allocations;
+        for (int i = 0; i < 100; ++i) (void)data().GetSoundEffect();
+        EXPECT_EQ(allocations.count(), 0u);
+    }
+    data().SetSoundEffect(false);
+    EXPECT_FALSE(data().GetSoundEffect()) << "a value of the right type is read again";
 }
 
 TEST_F(KVDataManagerTest, RevenueRollUpRoundTripsAndSurvivesADamagedText) {
