@@ -9,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/flow/Game.h"
+#include "game/foundation/SetActive.h"
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
 #include "game/weapons/Weapon.h"
@@ -25,11 +26,6 @@ using namespace engine;
 
 namespace {
 const TypeRegistration<MenuHome, AMenu> kType{"MenuHome"};
-
-template <class T>
-void SetActive(const Ref<T>& component, bool active) {
-    if (component) component->gameObject()->SetActive(active);
-}
 }  // namespace
 
 void MenuHome::Fields(FieldVisitor& f) {

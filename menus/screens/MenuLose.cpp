@@ -14,6 +14,7 @@
 #include "game/camera/Cam.h"
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
+#include "game/foundation/SetActive.h"
 #include "game/maps/Map.h"
 #include "game/maps/ResourcesManager.h"
 #include "game/player/Player.h"
@@ -27,14 +28,6 @@ using namespace engine;
 namespace {
 const TypeRegistration<MenuLose, AMenu> kType{"MenuLose"};
 
-void SetActive(const Ref<GameObject>& go, bool active) {
-    if (go) go->SetActive(active);
-}
-
-template <class T>
-void SetActive(const Ref<T>& component, bool active) {
-    if (component) component->gameObject()->SetActive(active);
-}
 }  // namespace
 
 void MenuLose::Fields(FieldVisitor& f) {

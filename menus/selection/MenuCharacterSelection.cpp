@@ -18,6 +18,7 @@
 #include "game/character/Character.h"
 #include "game/character/CharacterSkin.h"
 #include "game/flow/Game.h"
+#include "game/foundation/SetActive.h"
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
 #include "menus/items/UI_Skin.h"
@@ -31,15 +32,6 @@ using namespace engine;
 
 namespace {
 const TypeRegistration<MenuCharacterSelection, KVBehaviour> kType{"MenuCharacterSelection"};
-
-template <class T>
-void SetActive(const Ref<T>& component, bool active) {
-    if (component) component->gameObject()->SetActive(active);
-}
-
-void SetActive(const Ref<GameObject>& object, bool active) {
-    if (object) object->SetActive(active);
-}
 
 Sprite* IconOf(const AbilityHolder* holder) {
     return holder && holder->ability ? holder->ability->icon.get() : nullptr;
