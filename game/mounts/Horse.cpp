@@ -193,7 +193,7 @@ void Horse::Die(bool anim) {
 
         Ref<Character> rider = character;
         InvokeCallback(kRiderJumpDelay, [rider] {
-            if (rider) rider->Jump(kRiderJumpForce, true, false);
+            if (rider) rider->Jump(kRiderJumpForce, /*sound=*/true, /*forceJump=*/false);
         });
 
         if (CAM && CAM->camTarget) {

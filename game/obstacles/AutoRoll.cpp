@@ -34,7 +34,7 @@ void AutoRoll::OnTriggerEnter(Collider* other) {
         animator->SetTrigger("Roll");
         animator->speed = kRollAnimationSpeed;
     }
-    entering->Jump(kBounceForce, false, true);
+    entering->Jump(kBounceForce, /*sound=*/false, /*forceJump=*/true);
     InvokeCallback(kRollTime, [feet, animator] {
         if (feet) feet->SetEnabled(true);
         if (animator) animator->speed = 1.0f;

@@ -114,7 +114,7 @@ void Player::GesturePanUp(PanGestureRecognizer* pan) {
         const bool still = glm::distance(_lastFocus, NormalisedFocus(pan)) < kTapMovement;
         if (quick && rested && still && character) {
             _lastJumpTime = now;
-            character->Jump(kTapJumpForce, true, false);
+            character->Jump(kTapJumpForce, /*sound=*/true, /*forceJump=*/false);
         }
     }
     _isPanUp = true;

@@ -101,5 +101,5 @@ void MenuGame::Back() {
 void MenuGame::Jump() {
     // During a revive the old character is already destroyed and the new one not yet spawned.
     Character* character = PLAYER ? PLAYER->character.get() : nullptr;
-    if (character) character->Jump(JUMP_FORCE, true, false);
+    if (character) character->Jump(JUMP_FORCE, /*sound=*/true, /*forceJump=*/false);
 }
