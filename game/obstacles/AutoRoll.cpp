@@ -1,5 +1,4 @@
 #include "game/obstacles/AutoRoll.h"
-#include "game/obstacles/ObstacleSound.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -8,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "game/character/Character.h"
 #include "game/player/Player.h"
+#include "game/sound/Sounds.h"
 
 using namespace engine;
 
@@ -27,8 +27,7 @@ void AutoRoll::OnTriggerEnter(Collider* other) {
 
     Ref<SphereCollider> feet(live->GetComponent<SphereCollider>());
     if (feet) feet->SetEnabled(false);
-    if (SoundManager* sounds = ObstacleSound())
-        sounds->PlayEffect("Woosh2", 0.3f, Random::Range(0.8f, 1.2f), "", 0.03f);
+    if (SoundManager* sounds = Sounds()) sounds->PlayEffect("Woosh2", 0.3f, Random::Range(0.8f, 1.2f));
     Ref<Animator> animator = entering->animator;
     if (animator) {
         animator->SetTrigger("Roll");

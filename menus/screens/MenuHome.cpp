@@ -12,6 +12,7 @@
 #include "game/foundation/SetActive.h"
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
+#include "game/sound/Sounds.h"
 #include "game/weapons/Weapon.h"
 #include "game/weapons/WeaponManager.h"
 #include "menus/screens/MenuWeapon.h"
@@ -20,7 +21,6 @@
 #include "services/ads/AdsManager.h"
 #include "services/rating/KVRatePopup.h"
 #include "services/settings/SettingManager.h"
-#include "services/sound/SoundManager.h"
 
 using namespace engine;
 
@@ -83,7 +83,8 @@ void MenuHome::Play() {
     KVMANAGER->adsManager()->ShowInterstitial(
         [] {
             GAME->SetState(Game::States::Playing);
-            KVMANAGER->soundManager()->PlayEffect("SelectOk", 1.0f, Random::Range(0.8f, 1.2f), "", 0.03f);
+            if (SoundManager* sounds = Sounds())
+                sounds->PlayEffect("SelectOk", 1.0f, Random::Range(0.8f, 1.2f));
         },
         -1.0f, false);
 }
