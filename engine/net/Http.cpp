@@ -380,9 +380,12 @@ HttpModule::Outcome HttpModule::Perform(const Job& job, int worker) {
         return Outcome::Failed("Response larger than " + std::to_string(body.cap) + " bytes",
                                HttpResult::DataProcessingError);
     if (!res && (expired || elapsed >= deadline)) return Outcome::Failed("Request timeout");
-    if (!res)
-        return Outcome::Failed(
-            ErrorMessage(res.error(), elapsed, std::min(job.settings.readTimeout, deadline)));
+    if (!res) {
+        Outcome failed =
+            Outcome::Failed(ErrorMessage(res.error(), elapsed, std::min(job.settings.readTimeout, deadline)));
+        failed.text = std::move(body.text);  // whatever arrived before the connection failed
+        return failed;
+    }
     return Outcome::Received(*res, std::move(body.text));
 }
 
