@@ -28,8 +28,10 @@
 #include "game/abilities/MeleeAbility.h"
 #include "game/abilities/ShieldAbility.h"
 #include "game/abilities/SpeedBoost.h"
+#include "game/abilities/Strike.h"
 #include "game/character/Character.h"
 #include "game/enemies/Samurai.h"
+#include "game/input/PanController.h"
 #include "game/maps/Map.h"
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
@@ -58,15 +60,9 @@ constexpr float kSamuraiLaneWidth = 5.0f;
 constexpr float kShieldReach = 20.0f;
 constexpr float kThrowReach = 25.0f;
 constexpr float kCloneReach = 35.0f;
-// The strikes land 15 units ahead, half a second after the tap.
-constexpr float kStrikeReach = 15.0f;
-constexpr float kStrikeWindUp = 0.5f;
+// A strike is tapped when a samurai will be this close to where it lands (kStrikeReach ahead, kStrikeDelay
+// after the tap): the samurai moves meanwhile, and the damaging object has a size of its own.
 constexpr float kStrikeTolerance = 4.0f;
-// The leap's wind-up and its flight: up at 40, down at 15 after 1 s.
-constexpr float kLeapWindUp = 0.35f;
-constexpr float kLeapUp = 40.0f;
-constexpr float kLeapSlamDelay = 1.0f;
-constexpr float kLeapSlamSpeed = 15.0f;
 // Seconds of run after a dash or a leap lands that must be on ground, and free of obstacles.
 constexpr float kLandingGroundSeconds = 0.3f;
 constexpr float kLandingRoomSeconds = 0.8f;
@@ -86,10 +82,12 @@ constexpr float kLaneHalfWidth = 1.0f;
 // In the air, obstacles that far below the feet are still in the way of the landing.
 constexpr float kLandingDrop = 1.5f;
 constexpr float kYawTolerance = 2.0f;
-// The pan becomes a tap under 0.5 s and 0.05 of the screen: steering drags are held longer.
-constexpr float kMinDragSeconds = 0.6f;
-// The game ignores a second tap within 0.5 s of a jump.
-constexpr float kTapSpacing = 0.55f;
+// A press shorter than the game's tap duration is a jump tap, so steering drags are held longer; the margin
+// is a few frames, as the game times the press on the frames it sees the finger go down and up.
+constexpr float kMinDragSeconds = Player::TAP_DURATION + 0.1f;
+// The game ignores a tap within its tap interval of the last jump, timed from the jump, which comes a frame
+// or two after the tap was decided: the margin covers those frames.
+constexpr float kTapSpacing = Player::TAP_INTERVAL + 0.05f;
 constexpr float kMaxDragPixelsPerFrame = 240.0f;
 // A tap reaches the game two frames after it is decided (down, then up); look that far ahead and more.
 constexpr float kReactionSeconds = 0.08f;
@@ -184,13 +182,15 @@ bool Autopilot::Wants(const AnAbilitySO& ability, const Situation& s) const {
     if (const auto* leap = dynamic_cast<const JumpAbility*>(&ability)) {
         // Taken when the wind-up ends at the edge, and only when the flight comes down on a roof.
         const float base = s.character->speedBase;
-        const float windUp = kLeapWindUp * base * leap->speedMultiplier;
+        const float windUp = JumpAbility::WIND_UP_TIME * base * leap->speedMultiplier;
         if (!s.grounded || GapAt(feet + s.forward * 2.0f) || !GapAt(feet + s.forward * windUp)) return false;
         const float g = std::max(1.0f, -Physics::gravity().y);
-        const float top = kLeapUp * kLeapSlamDelay - 0.5f * g * kLeapSlamDelay * kLeapSlamDelay;
-        const float fall =
-            (-kLeapSlamSpeed + std::sqrt(kLeapSlamSpeed * kLeapSlamSpeed + 2.0f * g * top)) / g;
-        const float landing = windUp + (kLeapSlamDelay + fall) * base;
+        // The flight as JumpAbility makes it: up until the slam, then down from its speed.
+        const float slamDelay = JumpAbility::SLAM_DELAY;
+        const float slamSpeed = -JumpAbility::SLAM_SPEED;
+        const float top = JumpAbility::LEAP_UP * slamDelay - 0.5f * g * slamDelay * slamDelay;
+        const float fall = (-slamSpeed + std::sqrt(slamSpeed * slamSpeed + 2.0f * g * top)) / g;
+        const float landing = windUp + (slamDelay + fall) * base;
         for (float d : {landing - 4.0f, landing, landing + 4.0f})
             if (!SafeLanding(feet + s.forward * d, feet.y + top, s)) return false;
         return true;
@@ -199,7 +199,7 @@ bool Autopilot::Wants(const AnAbilitySO& ability, const Situation& s) const {
         return s.fallingIntoGap;
     if (dynamic_cast<const ShieldAbility*>(&ability)) return s.samuraiAhead < kShieldReach;
     if (dynamic_cast<const AxeAbility*>(&ability) || dynamic_cast<const MeleeAbility*>(&ability))
-        return std::fabs(s.samuraiAhead - (kStrikeReach + kStrikeWindUp * s.speed)) < kStrikeTolerance;
+        return std::fabs(s.samuraiAhead - (kStrikeReach + kStrikeDelay * s.speed)) < kStrikeTolerance;
     if (dynamic_cast<const ItemsThrow*>(&ability)) return s.samuraiAhead < kThrowReach;
     if (dynamic_cast<const CloneAbility*>(&ability)) return s.samuraiAhead < kCloneReach;
     if (dynamic_cast<const SpeedBoost*>(&ability)) return s.grounded && s.clearStretch;
@@ -566,12 +566,12 @@ void Autopilot::Steer(float yawChange, float now) {
         return;
     }
     if (_finger != Finger::Steering) return;
-    // The game turns the yaw by min(1, frame time x 11) of the drag, in pixels of a 1248-wide screen
-    // measured against a 2688-high one.
+    // The game turns the yaw by min(1, frame time x sensitivity) of the drag, the drag measured in pixels
+    // of the pan's reference height and scaled to the player's reference width.
     const float w = static_cast<float>(Screen::width());
     const float h = static_cast<float>(Screen::height());
     const float f = std::min(1.0f, _frameTime * Player::SENSITIVITY_AB);
-    float pixels = yawChange / (f * w / 1248.0f) * (h / 2688.0f);
+    float pixels = yawChange / (f * w / Player::REFERENCE_WIDTH) * (h / PanController::REFERENCE_HEIGHT);
     pixels = std::clamp(pixels, -kMaxDragPixelsPerFrame, kMaxDragPixelsPerFrame);
     const float x = std::clamp(_fingerPos.x + pixels, 1.0f, w - 1.0f);
     if (x == _fingerPos.x) {

@@ -56,6 +56,77 @@ void SetTimeout(float seconds, time_t& sec, time_t& usec) {
     usec = static_cast<time_t>(std::lround((seconds - static_cast<float>(sec)) * 1e6f));
 }
 
+// Every phase of a request is bounded by its overall deadline as well as by its own timeout.
+void ConfigureClient(httplib::Client& client, const HttpSettings& settings, float deadline) {
+    time_t sec, usec;
+    SetTimeout(std::min(settings.connectTimeout, deadline), sec, usec);
+    client.set_connection_timeout(sec, usec);
+    SetTimeout(std::min(settings.readTimeout, deadline), sec, usec);
+    client.set_read_timeout(sec, usec);
+    client.set_write_timeout(sec, usec);
+    client.set_follow_location(true);
+    // Kept open until the client goes, so the socket registered for the watchdog is never a closed,
+    // reused number.
+    client.set_keep_alive(true);
+    client.enable_server_certificate_verification(true);
+    if (settings.caCertPath.empty()) return;
+    std::error_code ec;
+    if (std::filesystem::is_directory(settings.caCertPath, ec)) {
+        client.set_ca_cert_path("", settings.caCertPath);
+    } else {
+        client.set_ca_cert_path(settings.caCertPath);
+    }
+}
+
+// The response body, read only while it stays within `cap` bytes.
+struct CappedBody {
+    size_t cap = 0;
+    std::string text;
+    bool tooLarge = false;
+
+    // A declared length past the cap ends the request before any of the body is read.
+    bool Accept(const httplib::Response& response) {
+        const std::string length = response.get_header_value("Content-Length");
+        if (!length.empty() && std::strtoull(length.c_str(), nullptr, 10) > cap) tooLarge = true;
+        text.clear();
+        return !tooLarge;
+    }
+
+    bool Append(const char* data, size_t size) {
+        if (size > cap - std::min(cap, text.size())) {
+            tooLarge = true;
+            return false;
+        }
+        text.append(data, size);
+        return true;
+    }
+};
+
+// `readLimit` tells a read that ran out of time from a connection that closed without a reply.
+std::string ErrorMessage(httplib::Error error, float elapsed, float readLimit) {
+    switch (error) {
+        case httplib::Error::Connection:
+        case httplib::Error::BindIPAddress:
+            return "Cannot connect to destination host";
+        case httplib::Error::ConnectionTimeout:
+            return "Request timeout";
+        case httplib::Error::Read:
+            return elapsed >= readLimit * 0.9f ? "Request timeout" : "Received no data in response";
+        case httplib::Error::Write:
+            return "Failed to transmit data";
+        case httplib::Error::SSLConnection:
+        case httplib::Error::SSLLoadingCerts:
+        case httplib::Error::SSLServerVerification:
+            return "Unable to complete SSL connection";
+        case httplib::Error::ExceedRedirectCount:
+            return "Redirect limit exceeded";
+        case httplib::Error::Canceled:
+            return "Request aborted";
+        default:
+            return "Unknown Error";
+    }
+}
+
 }  // namespace
 
 std::string UrlEncode(std::string_view value) {
@@ -126,6 +197,25 @@ struct HttpModule::Job {
     std::string method, url, body, contentType;
     httplib::Headers headers;
     HttpSettings settings;
+
+    // `capped` must outlive the request: the library streams the response into it.
+    httplib::Request BuildRequest(const std::string& target, CappedBody& capped) const {
+        httplib::Request req;
+        req.method = method;
+        req.path = target;
+        req.headers = headers;
+        if (method == "POST") {
+            req.body = body;
+            req.set_header("Content-Type", contentType.empty() ? "text/plain" : contentType);
+        }
+        req.response_handler = [&capped](const httplib::Response& response) {
+            return capped.Accept(response);
+        };
+        req.content_receiver = [&capped](const char* data, size_t size, uint64_t, uint64_t) {
+            return capped.Append(data, size);
+        };
+        return req;
+    }
 };
 
 struct HttpModule::Outcome {
@@ -134,6 +224,28 @@ struct HttpModule::Outcome {
     std::string error;
     std::string text;
     std::vector<std::pair<std::string, std::string>> headers;
+
+    static Outcome Failed(std::string error, HttpResult result = HttpResult::ConnectionError) {
+        Outcome o;
+        o.result = result;
+        o.error = std::move(error);
+        return o;
+    }
+
+    static Outcome Received(const httplib::Response& response, std::string text) {
+        Outcome o;
+        o.code = response.status;
+        o.text = std::move(text);
+        for (const auto& [n, v] : response.headers) o.headers.emplace_back(n, v);
+        if (response.status >= 400) {
+            o.result = HttpResult::ProtocolError;
+            o.error = "HTTP/1.1 " + std::to_string(response.status) +
+                      (response.reason.empty() ? "" : " " + response.reason);
+        } else {
+            o.result = HttpResult::Success;
+        }
+        return o;
+    }
 };
 
 HttpModule::HttpModule(Engine& engine) : _engine(engine) {}
@@ -244,152 +356,69 @@ void HttpModule::WatchdogLoop() {
 }
 
 HttpModule::Outcome HttpModule::Perform(const Job& job, int worker) {
-    Outcome o;
     ParsedUrl url;
-    if (!ParseUrl(job.url, url)) {
-        o.error = "Malformed URL";
-        return o;
-    }
+    if (!ParseUrl(job.url, url)) return Outcome::Failed("Malformed URL");
     httplib::Client client(url.schemeHostPort);
-    if (!client.is_valid()) {
-        o.error = "Malformed URL";
-        return o;
-    }
+    if (!client.is_valid()) return Outcome::Failed("Malformed URL");
     const float deadline = std::max(0.001f, job.settings.requestDeadline);
-    time_t sec, usec;
-    SetTimeout(std::min(job.settings.connectTimeout, deadline), sec, usec);
-    client.set_connection_timeout(sec, usec);
-    SetTimeout(std::min(job.settings.readTimeout, deadline), sec, usec);
-    client.set_read_timeout(sec, usec);
-    client.set_write_timeout(sec, usec);
-    client.set_follow_location(true);
-    // Kept open until the client goes, so the socket registered below is never a closed, reused number.
-    client.set_keep_alive(true);
-    const size_t index = static_cast<size_t>(std::max(0, worker));
-    client.set_socket_options([this, worker, index](socket_t sock) {
+    ConfigureClient(client, job.settings, deadline);
+    client.set_socket_options([this, worker](socket_t sock) {
         httplib::default_socket_options(sock);
-        if (worker < 0) return;
-        std::lock_guard<std::mutex> lock(_mutex);
-        _sockets[index] = sock;
-        if (_stopping) CutSocket(index);
+        RegisterSocket(worker, sock);
     });
-    client.enable_server_certificate_verification(true);
-    if (!job.settings.caCertPath.empty()) {
-        std::error_code ec;
-        if (std::filesystem::is_directory(job.settings.caCertPath, ec)) {
-            client.set_ca_cert_path("", job.settings.caCertPath);
-        } else {
-            client.set_ca_cert_path(job.settings.caCertPath);
-        }
+    if (!StartDeadline(worker, deadline)) return Outcome::Failed("Request aborted");
+
+    CappedBody body;
+    body.cap = job.settings.maxResponseBytes;
+    const httplib::Request request = job.BuildRequest(url.target, body);
+    const auto started = std::chrono::steady_clock::now();
+    const httplib::Result res = client.send(request);
+    const float elapsed = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
+    const bool expired = ReleaseSocket(worker);
+
+    if (body.tooLarge)
+        return Outcome::Failed("Response larger than " + std::to_string(body.cap) + " bytes",
+                               HttpResult::DataProcessingError);
+    if (!res && (expired || elapsed >= deadline)) return Outcome::Failed("Request timeout");
+    if (!res) {
+        Outcome failed =
+            Outcome::Failed(ErrorMessage(res.error(), elapsed, std::min(job.settings.readTimeout, deadline)));
+        failed.text = std::move(body.text);  // whatever arrived before the connection failed
+        return failed;
     }
+    return Outcome::Received(*res, std::move(body.text));
+}
+
+void HttpModule::RegisterSocket(int worker, int sock) {
+    if (worker < 0) return;
+    const auto index = static_cast<size_t>(worker);
+    std::lock_guard<std::mutex> lock(_mutex);
+    _sockets[index] = sock;
+    if (_stopping) CutSocket(index);
+}
+
+bool HttpModule::StartDeadline(int worker, float seconds) {
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        if (_stopping) {
-            o.error = "Request aborted";
-            return o;
-        }
+        if (_stopping) return false;
         if (worker >= 0) {
+            const auto index = static_cast<size_t>(worker);
             _deadlines[index] = std::chrono::steady_clock::now() +
                                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                    std::chrono::duration<float>(deadline));
+                                    std::chrono::duration<float>(seconds));
             _expired[index] = 0;
         }
     }
     _watch.notify_all();
+    return true;
+}
 
-    httplib::Request req;
-    req.method = job.method;
-    req.path = url.target;
-    req.headers = job.headers;
-    if (job.method == "POST") {
-        req.body = job.body;
-        req.set_header("Content-Type", job.contentType.empty() ? "text/plain" : job.contentType);
-    }
-    bool tooLarge = false;
-    const size_t cap = job.settings.maxResponseBytes;
-    req.response_handler = [&](const httplib::Response& response) {
-        // A declared length past the cap ends the request before any of the body is read.
-        const std::string length = response.get_header_value("Content-Length");
-        if (!length.empty() && std::strtoull(length.c_str(), nullptr, 10) > cap) tooLarge = true;
-        o.text.clear();
-        return !tooLarge;
-    };
-    req.content_receiver = [&](const char* data, size_t size, uint64_t, uint64_t) {
-        if (size > cap - std::min(cap, o.text.size())) {
-            tooLarge = true;
-            return false;
-        }
-        o.text.append(data, size);
-        return true;
-    };
-    auto started = std::chrono::steady_clock::now();
-    httplib::Result res = client.send(req);
-    float elapsed = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
-    bool expired = false;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        if (worker >= 0) {
-            _sockets[index] = -1;
-            expired = _expired[index] != 0;
-        }
-    }
-    if (tooLarge) {
-        o.result = HttpResult::DataProcessingError;
-        o.error = "Response larger than " + std::to_string(cap) + " bytes";
-        o.text.clear();
-        return o;
-    }
-    if (!res && (expired || elapsed >= deadline)) {
-        o.result = HttpResult::ConnectionError;
-        o.error = "Request timeout";
-        o.text.clear();
-        return o;
-    }
-
-    if (!res) {
-        o.result = HttpResult::ConnectionError;
-        switch (res.error()) {
-            case httplib::Error::Connection:
-            case httplib::Error::BindIPAddress:
-                o.error = "Cannot connect to destination host";
-                break;
-            case httplib::Error::ConnectionTimeout:
-                o.error = "Request timeout";
-                break;
-            case httplib::Error::Read:
-                o.error = elapsed >= std::min(job.settings.readTimeout, deadline) * 0.9f
-                              ? "Request timeout"
-                              : "Received no data in response";
-                break;
-            case httplib::Error::Write:
-                o.error = "Failed to transmit data";
-                break;
-            case httplib::Error::SSLConnection:
-            case httplib::Error::SSLLoadingCerts:
-            case httplib::Error::SSLServerVerification:
-                o.error = "Unable to complete SSL connection";
-                break;
-            case httplib::Error::ExceedRedirectCount:
-                o.error = "Redirect limit exceeded";
-                break;
-            case httplib::Error::Canceled:
-                o.error = "Request aborted";
-                break;
-            default:
-                o.error = "Unknown Error";
-                break;
-        }
-        return o;
-    }
-    o.code = res->status;
-    for (const auto& [n, v] : res->headers) o.headers.emplace_back(n, v);
-    if (res->status >= 400) {
-        o.result = HttpResult::ProtocolError;
-        o.error = "HTTP/1.1 " + std::to_string(res->status) + (res->reason.empty() ? "" : " " + res->reason);
-    } else {
-        o.result = HttpResult::Success;
-    }
-    return o;
+bool HttpModule::ReleaseSocket(int worker) {
+    if (worker < 0) return false;
+    const auto index = static_cast<size_t>(worker);
+    std::lock_guard<std::mutex> lock(_mutex);
+    _sockets[index] = -1;
+    return _expired[index] != 0;
 }
 
 void HttpModule::Deliver(std::shared_ptr<HttpRequest> request, Outcome outcome) {

@@ -123,6 +123,12 @@ private:
     void Enqueue(std::shared_ptr<HttpRequest> request);
     void WorkerLoop(int index);
     Outcome Perform(const Job& job, int worker);
+    // The worker's socket, registered so the watchdog can cut it; a negative worker has none.
+    void RegisterSocket(int worker, int sock);
+    // False when the module is stopping and the request must not start.
+    bool StartDeadline(int worker, float seconds);
+    // Forgets the worker's socket; true when the watchdog cut it for running past its deadline.
+    bool ReleaseSocket(int worker);
     void Deliver(std::shared_ptr<HttpRequest> request, Outcome outcome);
     void WatchdogLoop();
     void CutSocket(size_t worker);

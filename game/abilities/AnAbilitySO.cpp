@@ -6,8 +6,6 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
-#include "game/flow/Game.h"
-#include "game/maps/Map.h"
 
 using namespace engine;
 
@@ -44,9 +42,4 @@ void AnAbilitySO::PlaySound() const {
 void AnAbilitySO::SpawnSoundObject(GameObject* prefab) {
     if (!prefab) return;
     if (GameObject* sound = Instantiate(prefab)) Object::Destroy(sound, kSoundObjectLife);
-}
-
-Transform* AnAbilitySO::LevelParent() {
-    const Game* game = KVBehaviour::GAME.get();
-    return game && game->map ? game->map->transform() : nullptr;
 }

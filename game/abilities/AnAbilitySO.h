@@ -46,6 +46,4 @@ protected:
     void PlaySound() const;
     /// A copy of the sound-object template `prefab`, when set, destroyed 3 s later.
     static void SpawnSoundObject(engine::GameObject* prefab);
-    /// Where objects created during a level go: the current level map (the scene's root without one).
-    static engine::Transform* LevelParent();
 };

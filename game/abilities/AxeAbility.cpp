@@ -6,6 +6,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "game/abilities/Strike.h"
 #include "game/character/Character.h"
+#include "game/flow/Game.h"
 
 using namespace engine;
 
@@ -28,6 +29,7 @@ void AxeAbility::UseAbility(Character* caster) {
     caster->animator->SetTrigger(animationTrigger);
     caster->InvokeCallback(kStrikeDelay, [this, caster] {
         if (_fxWave)
-            Instantiate(_fxWave.get(), StrikePoint(caster), _fxWave->transform()->rotation(), LevelParent());
+            Instantiate(_fxWave.get(), StrikePoint(caster), _fxWave->transform()->rotation(),
+                        Game::LevelParent());
     });
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/character/Character.h"
+#include "game/flow/Game.h"
 
 using namespace engine;
 
@@ -46,7 +47,7 @@ void CloneAbility::SpawnClone(Character* caster) {
     point.y = body->position().y + std::fabs(point.y - body->position().y);
     const glm::quat rotation =
         Quaternion::AngleAxis(Random::Range(-kMaxYaw, kMaxYaw), Vector3::up) * body->rotation();
-    GameObject* copy = Instantiate(caster->gameObject(), point, rotation, LevelParent());
+    GameObject* copy = Instantiate(caster->gameObject(), point, rotation, Game::LevelParent());
     Character* clone = copy ? copy->GetComponent<Character>() : nullptr;
     if (!clone) return;
     clone->runSpeed *= kCloneSpeedFactor;
@@ -75,6 +76,6 @@ void CloneAbility::OnEnterCooldown() {
 void CloneAbility::SpawnFx(const glm::vec3& position) const {
     if (!fxOnCloneSpawned) return;
     if (ParticleSystem* fx =
-            Instantiate(fxOnCloneSpawned.get(), position, Quaternion::identity, LevelParent()))
+            Instantiate(fxOnCloneSpawned.get(), position, Quaternion::identity, Game::LevelParent()))
         Object::Destroy(fx->gameObject(), kFxLife);
 }

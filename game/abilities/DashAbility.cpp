@@ -65,7 +65,7 @@ void DashAbility::EndDash(Character* caster) {
 }
 
 void DashAbility::SpawnFx(const glm::vec3& position) const {
-    if (fxDash) Instantiate(fxDash.get(), position, Quaternion::identity, LevelParent());
+    if (fxDash) Instantiate(fxDash.get(), position, Quaternion::identity, Game::LevelParent());
 }
 
 void DashAbility::PutBackOnGround(Transform* caster) {

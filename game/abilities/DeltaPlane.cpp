@@ -26,11 +26,11 @@ void DeltaPlane::Fields(FieldVisitor& f) {
 void DeltaPlane::UseAbility(Character* caster) {
     _caster = caster;
     if (caster->_isGrounded) {
-        caster->Jump(jumpForce, true, false);
+        caster->Jump(jumpForce, /*sound=*/true, /*forceJump=*/false);
         // The delay belongs to the caster, so it ends with it.
         caster->InvokeCallback(kOpenDelay, [this, caster] { Open(caster); });
     } else {
-        caster->Jump(jumpForce * 0.5f, false, true);
+        caster->Jump(jumpForce * 0.5f, /*sound=*/false, /*forceJump=*/true);
         Open(caster);
     }
 }

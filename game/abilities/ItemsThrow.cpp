@@ -5,6 +5,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/character/Character.h"
+#include "game/flow/Game.h"
 
 using namespace engine;
 
@@ -42,6 +43,6 @@ void ItemsThrow::ThrowNext() {
     if (_itemsThrew >= static_cast<int>(itemsToThrow.size()) || !_caster) return;
     const Transform* body = _caster->transform();
     GameObject* item = itemsToThrow[static_cast<size_t>(_itemsThrew)].get();
-    if (item) Instantiate(item, body->position() + variableFromChara, body->rotation(), LevelParent());
+    if (item) Instantiate(item, body->position() + variableFromChara, body->rotation(), Game::LevelParent());
     ++_itemsThrew;
 }

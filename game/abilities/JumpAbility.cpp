@@ -13,11 +13,7 @@ namespace {
 const TypeRegistration<JumpAbility, AnAbilitySO> kType{"JumpAbility"};
 
 constexpr float kWindUpAnimSpeed = 1.75f;
-constexpr float kWindUpTime = 0.35f;
-constexpr float kLeapUp = 40.0f;
 constexpr float kLeapForward = 20.0f;
-constexpr float kSlamDelay = 1.0f;
-constexpr float kSlamSpeed = -15.0f;
 }  // namespace
 
 void JumpAbility::Fields(FieldVisitor& f) {
@@ -30,7 +26,7 @@ void JumpAbility::UseAbility(Character* caster) {
     caster->animator->speed = kWindUpAnimSpeed;
     caster->animator->SetTrigger(animationTrigger);
     caster->runSpeed = caster->speedBase * speedMultiplier;
-    caster->InvokeCallback(kWindUpTime, [caster] { Leap(caster); });
+    caster->InvokeCallback(WIND_UP_TIME, [caster] { Leap(caster); });
 }
 
 void JumpAbility::Leap(Character* caster) {
@@ -43,12 +39,12 @@ void JumpAbility::Leap(Character* caster) {
     caster->animator->speed = 1.0f;
     Rigidbody* rb = caster->rb.get();
     rb->SetVelocity({rb->velocity().x, 0.0f, 0.0f});
-    rb->AddForce(Vector3::up * kLeapUp, ForceMode::VelocityChange);
+    rb->AddForce(Vector3::up * LEAP_UP, ForceMode::VelocityChange);
     rb->AddForce(Vector3::forward * kLeapForward, ForceMode::VelocityChange);
-    caster->InvokeCallback(kSlamDelay, [caster] {
+    caster->InvokeCallback(SLAM_DELAY, [caster] {
         Rigidbody* body = caster->rb.get();
         const glm::vec3 v = body->velocity();
-        body->SetVelocity({v.x, kSlamSpeed, v.z});
+        body->SetVelocity({v.x, SLAM_SPEED, v.z});
         caster->animator->speed = 1.0f;
     });
 }

@@ -6,6 +6,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "game/abilities/Strike.h"
 #include "game/character/Character.h"
+#include "game/flow/Game.h"
 
 using namespace engine;
 
@@ -22,6 +23,7 @@ void MeleeAbility::Fields(FieldVisitor& f) {
 void MeleeAbility::UseAbility(Character* caster) {
     caster->animator->SetTrigger(animationTrigger);
     caster->InvokeCallback(kStrikeDelay, [this, caster] {
-        if (_damage) Instantiate(_damage.get(), StrikePoint(caster), Quaternion::identity, LevelParent());
+        if (_damage)
+            Instantiate(_damage.get(), StrikePoint(caster), Quaternion::identity, Game::LevelParent());
     });
 }

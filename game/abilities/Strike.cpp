@@ -3,10 +3,6 @@
 #include "engine/core/Transform.h"
 #include "game/character/Character.h"
 
-namespace {
-constexpr float kStrikeReach = 15.0f;
-}  // namespace
-
 glm::vec3 StrikePoint(const Character* caster) {
     const engine::Transform* body = caster->transform();
     return body->position() + body->forward() * kStrikeReach;

@@ -9,5 +9,8 @@ class Character;
 /// Seconds from the strike's trigger to the damaging object.
 inline constexpr float kStrikeDelay = 0.5f;
 
-/// Where the damaging object of a strike appears: 15 units ahead of the character.
+/// How far ahead of the character the damaging object of a strike appears.
+inline constexpr float kStrikeReach = 15.0f;
+
+/// Where the damaging object of a strike appears: kStrikeReach ahead of the character.
 glm::vec3 StrikePoint(const Character* caster);

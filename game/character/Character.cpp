@@ -15,9 +15,8 @@
 #include "game/character/EventAnim.h"
 #include "game/character/Roof.h"
 #include "game/flow/Game.h"
+#include "game/sound/Sounds.h"
 #include "menus/screens/MenuGame.h"
-#include "services/KVManager.h"
-#include "services/sound/SoundManager.h"
 
 using namespace engine;
 
@@ -249,5 +248,5 @@ void Character::ShowJumpHint() {
 }
 
 void Character::PlaySound(const std::string& name, float volume, float soundPitch) {
-    KVMANAGER->soundManager()->PlayEffect(name, volume, soundPitch, "", 0.03f);
+    if (SoundManager* sounds = Sounds()) sounds->PlayEffect(name, volume, soundPitch);
 }

@@ -60,6 +60,8 @@ public:
     bool ResetForReuse() override;
     void Kill() override;
 
+    /// Upward velocity change of `jumpForce`; `sound` also fires the "Jump" animation, `forceJump` allows it
+    /// in the air past the grace delay but never lifts `FreezeJump`.
     void Jump(float jumpForce, bool sound, bool forceJump);
     void NormalSpeed();
     void ChangePlayerState(PlayerState newState);

@@ -7,8 +7,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "game/character/Character.h"
 #include "game/player/Player.h"
-#include "services/KVManager.h"
-#include "services/sound/SoundManager.h"
+#include "game/sound/Sounds.h"
 
 using namespace engine;
 
@@ -20,31 +19,28 @@ const TypeRegistration<SoundCharacter, KVBehaviour> SoundCharacter::kType{
      {"SoundJump", &SoundCharacter::SoundJump},
      {"SoundYari", &SoundCharacter::SoundYari}}};
 
-namespace {
-constexpr float kDelta = 0.03f;
-}  // namespace
-
 void SoundCharacter::SoundFootstep() {
     Character* character = PLAYER ? PLAYER->character.get() : nullptr;
     if (!character || character->IsFireball) return;
-    KVMANAGER->soundManager()->PlayEffect("Footstep2", 0.2f, Random::Range(0.8f, 1.2f), "", kDelta);
+    if (SoundManager* sounds = Sounds()) sounds->PlayEffect("Footstep2", 0.2f, Random::Range(0.8f, 1.2f));
 }
 
 void SoundCharacter::SoundAttackSpear() {
-    KVMANAGER->soundManager()->PlayEffect("SwordSwipe" + std::to_string(Random::Range(1, 5)), 1.0f,
-                                          Random::Range(0.8f, 1.2f), transform(), 50.0f, false,
-                                          std::to_string(GetInstanceID()), kDelta);
+    if (SoundManager* sounds = Sounds())
+        sounds->PlayEffect("SwordSwipe" + std::to_string(Random::Range(1, 5)), 1.0f,
+                           Random::Range(0.8f, 1.2f), transform(), 50.0f, false,
+                           std::to_string(GetInstanceID()));
 }
 
 void SoundCharacter::SoundSword() {
-    KVMANAGER->soundManager()->PlayEffect("swordslice", 0.9f, Random::Range(1.0f, 1.2f), "", kDelta);
+    if (SoundManager* sounds = Sounds()) sounds->PlayEffect("swordslice", 0.9f, Random::Range(1.0f, 1.2f));
 }
 
 void SoundCharacter::SoundJump() {
-    KVMANAGER->soundManager()->PlayEffect("JumpMan" + std::to_string(Random::Range(0, 6)), 0.9f,
-                                          Random::Range(1.0f, 1.2f), "", kDelta);
+    if (SoundManager* sounds = Sounds())
+        sounds->PlayEffect("JumpMan" + std::to_string(Random::Range(0, 6)), 0.9f, Random::Range(1.0f, 1.2f));
 }
 
 void SoundCharacter::SoundYari() {
-    KVMANAGER->soundManager()->PlayEffect("SwordSwipe1", 0.9f, Random::Range(1.0f, 1.2f), "", kDelta);
+    if (SoundManager* sounds = Sounds()) sounds->PlayEffect("SwordSwipe1", 0.9f, Random::Range(1.0f, 1.2f));
 }

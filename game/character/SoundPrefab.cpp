@@ -5,8 +5,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Random.h"
 #include "engine/core/TypeRegistry.h"
-#include "services/KVManager.h"
-#include "services/sound/SoundManager.h"
+#include "game/sound/Sounds.h"
 
 using namespace engine;
 
@@ -20,6 +19,6 @@ void SoundPrefab::Fields(FieldVisitor& f) {
 }
 
 void SoundPrefab::Start() {
-    KVMANAGER->soundManager()->PlayEffect(audio->name(), 1.0f, Random::Range(0.8f, 1.2f),
-                                          std::to_string(GetInstanceID()), 0.03f);
+    if (SoundManager* sounds = Sounds())
+        sounds->PlayEffect(audio->name(), 1.0f, Random::Range(0.8f, 1.2f), std::to_string(GetInstanceID()));
 }

@@ -6,9 +6,9 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/camera/Cam.h"
+#include "game/sound/Sounds.h"
 #include "services/KVManager.h"
 #include "services/haptics/VibrationManager.h"
-#include "services/sound/SoundManager.h"
 
 using namespace engine;
 
@@ -66,7 +66,7 @@ void ADamageable::BreakEffect() {
     const glm::vec3 centre = transform()->position() + Vector3::up;
     for (Rigidbody* body : fractures->GetComponentsInChildren<Rigidbody>())
         body->AddExplosionForce(100.0f, centre, 10.0f, 0.0f, ForceMode::Force);
-    KVMANAGER->soundManager()->PlayEffect("BreakBarrel", 1.0f, Random::Range(0.8f, 1.2f), "", 0.03f);
+    if (SoundManager* sounds = Sounds()) sounds->PlayEffect("BreakBarrel", 1.0f, Random::Range(0.8f, 1.2f));
 }
 
 void ADamageable::Heal(float healAmount, bool allowOverHeal) {
@@ -76,7 +76,8 @@ void ADamageable::Heal(float healAmount, bool allowOverHeal) {
 }
 
 void ADamageable::Kill() {
-    KVMANAGER->vibrationManager()->SoftImpact(0.03f, "");
+    // A map played without the hub (previewed on its own) has no haptics either.
+    if (KVMANAGER && KVMANAGER->vibrationManager()) KVMANAGER->vibrationManager()->SoftImpact(0.03f, "");
     onKilled.Invoke();
 }
 

@@ -5,7 +5,6 @@
 #include "engine/core/TypeRegistry.h"
 #include "game/camera/Cam.h"
 #include "game/flow/Game.h"
-#include "game/maps/Map.h"
 
 using namespace engine;
 
@@ -24,7 +23,6 @@ void Bomb::Explode() {
     if (CAM) CAM->CamShake(0.2f, 0.2f);
     gameObject()->SetActive(false);
     if (!_explosionFx) return;
-    // Under the map, so that the effect goes away with it.
-    Transform* parent = GAME && GAME->map ? GAME->map->transform() : nullptr;
-    Instantiate(_explosionFx.get(), transform()->position(), _explosionFx->transform()->rotation(), parent);
+    Instantiate(_explosionFx.get(), transform()->position(), _explosionFx->transform()->rotation(),
+                Game::LevelParent());
 }

@@ -12,8 +12,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collision.h"
 #include "game/detectors/ATargetDetector.h"
-#include "services/KVManager.h"
-#include "services/sound/SoundManager.h"
+#include "game/sound/Sounds.h"
 
 using namespace engine;
 
@@ -48,9 +47,10 @@ void Samurai::OnCollisionEnter(const Collision& collision) {
 }
 
 void Samurai::PlayHitSound() {
-    if (!KVMANAGER) return;
+    SoundManager* sounds = Sounds();
+    if (!sounds) return;
     const std::string name = sumo ? std::string("HitSumo") : "DeathMan" + std::to_string(Random::Range(1, 8));
-    KVMANAGER->soundManager()->PlayEffect(name, 1.0f, Random::Range(0.8f, 1.2f), "", 0.03f);
+    sounds->PlayEffect(name, 1.0f, Random::Range(0.8f, 1.2f));
 }
 
 void Samurai::Kill() {

@@ -7,13 +7,13 @@
 #include "game/maps/Map.h"
 #include "game/maps/ResourcesManager.h"
 #include "game/progress/DataManager.h"
+#include "game/sound/Sounds.h"
 #include "menus/screens/AMenu.h"
 #include "menus/screens/MenuGame.h"
 #include "menus/screens/MenuHome.h"
 #include "menus/screens/MenuLose.h"
 #include "menus/screens/MenuWin.h"
 #include "services/KVManager.h"
-#include "services/sound/SoundManager.h"
 
 using namespace engine;
 
@@ -84,13 +84,18 @@ void Game::Reset() {
 void Game::Win() {
     if (GAME->state() != States::Playing) return;
     GAME->SetState(States::Win);
-    KVMANAGER->soundManager()->PlayEffect("Win", 1.0f, "", 0.03f);
+    if (SoundManager* sounds = Sounds()) sounds->PlayEffect("Win", 1.0f);
 }
 
 void Game::Lose() {
     if (GAME->state() != States::Playing) return;
     GAME->SetState(States::Lose);
-    KVMANAGER->soundManager()->PlayEffect("Lose", 1.0f, "", 0.03f);
+    if (SoundManager* sounds = Sounds()) sounds->PlayEffect("Lose", 1.0f);
+}
+
+Transform* Game::LevelParent() {
+    const Game* game = GAME.get();
+    return game && game->map ? game->map->transform() : nullptr;
 }
 
 const char* ToString(Game::States state) {

@@ -44,6 +44,10 @@ public:
     /// The old map is destroyed at the end of the frame.
     void Reset();
 
+    /// Where objects created during a level go, so that they leave with its map: the current level map,
+    /// or the scene's root when there is no game or no map yet.
+    static engine::Transform* LevelParent();
+
 protected:
     void Start() override;
 

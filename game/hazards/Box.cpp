@@ -9,7 +9,6 @@
 #include "engine/tween/Tween.h"
 #include "game/camera/Cam.h"
 #include "game/flow/Game.h"
-#include "game/maps/Map.h"
 
 using namespace engine;
 
@@ -34,8 +33,7 @@ void Box::OnParticleCollision(GameObject* other) {
 void Box::Breaking() {
     if (CAM) CAM->CamShake(0.2f, 0.2f);
     if (fractures) {
-        Transform* map = GAME && GAME->map ? GAME->map->transform() : nullptr;
-        fractures->transform()->SetParent(map, true);
+        fractures->transform()->SetParent(Game::LevelParent(), true);
         fractures->SetActive(true);
         const glm::vec3 centre = transform()->position() + Vector3::up;
         for (Rigidbody* piece : fractures->GetComponentsInChildren<Rigidbody>()) {

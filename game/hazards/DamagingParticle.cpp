@@ -8,10 +8,8 @@
 #include "engine/core/TypeRegistry.h"
 #include "game/damage/ADamageable.h"
 #include "game/flow/Game.h"
-#include "game/maps/Map.h"
 #include "game/obstacles/ObstacleInteractif.h"
-#include "services/KVManager.h"
-#include "services/sound/SoundManager.h"
+#include "game/sound/Sounds.h"
 
 using namespace engine;
 
@@ -30,7 +28,7 @@ void DamagingParticle::OnParticleCollision(GameObject* other) {
     bool hitSomething = false;
     if (ADamageable* damageable = other->GetComponentInParent<ADamageable>()) {
         damageable->TakeDamage(1.0f);
-        KVMANAGER->soundManager()->PlayEffect("hit", 0.4f, Random::Range(0.8f, 1.2f), "", 0.03f);
+        if (SoundManager* sounds = Sounds()) sounds->PlayEffect("hit", 0.4f, Random::Range(0.8f, 1.2f));
         hitSomething = true;
     }
     if (ObstacleInteractif* lever = other->GetComponentInParent<ObstacleInteractif>()) {
@@ -40,9 +38,8 @@ void DamagingParticle::OnParticleCollision(GameObject* other) {
     GameObject* effect = nullptr;
     _events.clear();
     if (thisParticle && fxOnCollision && thisParticle->GetCollisionEvents(other, _events) > 0) {
-        Transform* map = GAME && GAME->map ? GAME->map->transform() : nullptr;
         effect = Instantiate(fxOnCollision->gameObject(), _events.front().intersection, glm::quat(1, 0, 0, 0),
-                             map);
+                             Game::LevelParent());
     }
     if (hitSomething) return;
     if (effect) Object::Destroy(effect, EFFECT_LIFETIME);

@@ -6,9 +6,7 @@
 #include "engine/physics/Collision.h"
 #include "game/camera/Cam.h"
 #include "game/flow/Game.h"
-#include "game/maps/Map.h"
-#include "services/KVManager.h"
-#include "services/sound/SoundManager.h"
+#include "game/sound/Sounds.h"
 
 using namespace engine;
 
@@ -37,12 +35,12 @@ void TNT::Kill() {
 
 void TNT::Explode() {
     if (_hasExploded) return;
-    KVMANAGER->soundManager()->PlayEffect("Explosion", 1.0f, 1.0f, "", 0.03f);
+    if (SoundManager* sounds = Sounds()) sounds->PlayEffect("Explosion", 1.0f, 1.0f);
     _hasExploded = true;
     if (CAM) CAM->CamShakeLight();
     gameObject()->SetActive(false);
     if (!_explosionFx) return;
     const Transform* spawn = _explosionSpawn ? _explosionSpawn.get() : transform();
-    Transform* parent = GAME && GAME->map ? GAME->map->transform() : nullptr;
-    Instantiate(_explosionFx.get(), spawn->position(), _explosionFx->transform()->rotation(), parent);
+    Instantiate(_explosionFx.get(), spawn->position(), _explosionFx->transform()->rotation(),
+                Game::LevelParent());
 }

@@ -11,10 +11,8 @@
 #include "engine/tween/Tween.h"
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
-#include "game/maps/Map.h"
 #include "game/mounts/CharacterFireball.h"
-#include "services/KVManager.h"
-#include "services/sound/SoundManager.h"
+#include "game/sound/Sounds.h"
 
 using namespace engine;
 
@@ -74,9 +72,8 @@ void Cannon::FixedUpdate() {
 }
 
 void Cannon::Shoot(Character* character) {
-    Map* map = GAME ? GAME->map.get() : nullptr;
-    GameObject* fireball = Instantiate(_fireBall.get(), _shootSpawn->position(), _shootSpawn->rotation(),
-                                       map ? map->transform() : nullptr);
+    GameObject* fireball =
+        Instantiate(_fireBall.get(), _shootSpawn->position(), _shootSpawn->rotation(), Game::LevelParent());
     _fireBallInstance = fireball;
     PlaySound("Fire");
 
@@ -119,7 +116,7 @@ void Cannon::OnFireballDie(Character* character) {
         if (dying) dying->Kill();
     });
     ShrinkFireball();
-    if (KVMANAGER && KVMANAGER->soundManager()) KVMANAGER->soundManager()->StopEffect("Fire");
+    if (SoundManager* sounds = Sounds()) sounds->StopEffect("Fire");
 }
 
 void Cannon::ShrinkFireball() {
@@ -131,5 +128,5 @@ void Cannon::ShrinkFireball() {
 }
 
 void Cannon::PlaySound(const char* name) {
-    if (KVMANAGER && KVMANAGER->soundManager()) KVMANAGER->soundManager()->PlayEffect(name, 1.0f, "", 0.03f);
+    if (SoundManager* sounds = Sounds()) sounds->PlayEffect(name, 1.0f);
 }

@@ -21,9 +21,8 @@
 #include "game/flow/Game.h"
 #include "game/mounts/GroundDetector.h"
 #include "game/player/Player.h"
+#include "game/sound/Sounds.h"
 #include "menus/screens/MenuGame.h"
-#include "services/KVManager.h"
-#include "services/sound/SoundManager.h"
 
 using namespace engine;
 
@@ -193,7 +192,7 @@ void Horse::Die(bool anim) {
 
         Ref<Character> rider = character;
         InvokeCallback(kRiderJumpDelay, [rider] {
-            if (rider) rider->Jump(kRiderJumpForce, true, false);
+            if (rider) rider->Jump(kRiderJumpForce, /*sound=*/true, /*forceJump=*/false);
         });
 
         if (CAM && CAM->camTarget) {
@@ -223,5 +222,5 @@ void Horse::OnDestroy() {
 }
 
 void Horse::PlaySound(const char* name, float volume, float pitch) {
-    if (KVMANAGER && KVMANAGER->soundManager()) KVMANAGER->soundManager()->PlayEffect(name, volume, pitch, "", 0.03f);
+    if (SoundManager* sounds = Sounds()) sounds->PlayEffect(name, volume, pitch);
 }

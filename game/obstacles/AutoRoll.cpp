@@ -1,5 +1,4 @@
 #include "game/obstacles/AutoRoll.h"
-#include "game/obstacles/ObstacleSound.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
@@ -8,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "game/character/Character.h"
 #include "game/player/Player.h"
+#include "game/sound/Sounds.h"
 
 using namespace engine;
 
@@ -27,14 +27,13 @@ void AutoRoll::OnTriggerEnter(Collider* other) {
 
     Ref<SphereCollider> feet(live->GetComponent<SphereCollider>());
     if (feet) feet->SetEnabled(false);
-    if (SoundManager* sounds = ObstacleSound())
-        sounds->PlayEffect("Woosh2", 0.3f, Random::Range(0.8f, 1.2f), "", 0.03f);
+    if (SoundManager* sounds = Sounds()) sounds->PlayEffect("Woosh2", 0.3f, Random::Range(0.8f, 1.2f));
     Ref<Animator> animator = entering->animator;
     if (animator) {
         animator->SetTrigger("Roll");
         animator->speed = kRollAnimationSpeed;
     }
-    entering->Jump(kBounceForce, false, true);
+    entering->Jump(kBounceForce, /*sound=*/false, /*forceJump=*/true);
     InvokeCallback(kRollTime, [feet, animator] {
         if (feet) feet->SetEnabled(true);
         if (animator) animator->speed = 1.0f;

@@ -1,5 +1,4 @@
 #include "game/obstacles/MovingObject.h"
-#include "game/obstacles/ObstacleSound.h"
 
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
@@ -7,6 +6,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/tween/Tween.h"
+#include "game/sound/Sounds.h"
 
 using namespace engine;
 
@@ -68,7 +68,7 @@ void MovingObject::OnTriggerEnter(Collider* other) {
 }
 
 void MovingObject::PlaySlideSound() {
-    if (SoundManager* sounds = ObstacleSound())
+    if (SoundManager* sounds = Sounds())
         sounds->PlayEffect("Wallslide", 1.0f, Random::Range(0.8f, 1.2f), transform(), kSoundDistance, false,
-                           _soundKey, 0.03f);
+                           _soundKey);
 }

@@ -1,5 +1,4 @@
 #include "game/obstacles/ObstacleInteractif.h"
-#include "game/obstacles/ObstacleSound.h"
 
 #include "engine/core/Fields.h"
 #include "engine/core/Random.h"
@@ -13,6 +12,7 @@
 #include "engine/tween/Tween.h"
 #include "game/obstacles/MovingObject.h"
 #include "game/obstacles/ObstacleMove.h"
+#include "game/sound/Sounds.h"
 
 using namespace engine;
 
@@ -46,7 +46,7 @@ void ObstacleInteractif::OnCollisionEnter(const Collision& collision) {
     GameObject* other = collision.gameObject;
     if (other->CompareTag("Killer") && !hasActivated) GetActived();
     if (other->GetComponentInChildren<ParticleSystem>(false) && !hasActivated) GetActived();
-    if (SoundManager* sounds = ObstacleSound()) sounds->PlayEffect("woodtap", 1.0f, 1.0f, "", 0.03f);
+    if (SoundManager* sounds = Sounds()) sounds->PlayEffect("woodtap", 1.0f, 1.0f);
 }
 
 void ObstacleInteractif::GetActived() {
@@ -93,7 +93,7 @@ void ObstacleInteractif::StopTheMovers() {
 }
 
 void ObstacleInteractif::PlayObstacleSound(const char* soundName) {
-    if (SoundManager* sounds = ObstacleSound())
+    if (SoundManager* sounds = Sounds())
         sounds->PlayEffect(soundName, 1.0f, Random::Range(0.8f, 1.2f), transform(), kSoundDistance, false,
-                           _soundKey, 0.03f);
+                           _soundKey);
 }

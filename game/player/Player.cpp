@@ -28,10 +28,6 @@ namespace {
 const TypeRegistration<Player, Movable> kType{"Player"};
 const KVBehaviour::SceneSlot<Player> kSlot{KVBehaviour::PLAYER};
 
-constexpr float kReferenceWidth = 1248.0f;
-constexpr float kTapDuration = 0.5f;
-constexpr float kTapInterval = 0.5f;
-constexpr float kTapMovement = 0.05f;
 constexpr float kTapJumpForce = 17.0f;
 constexpr float kMaxYawRight = 50.0f;
 constexpr float kMinYawLeft = 310.0f;
@@ -68,7 +64,7 @@ void Player::GesturePanDelta(float x, float /*y*/, PanGestureRecognizer* /*pan*/
     if (!IsPlaying() || !character) return;
     _tweenRotation.Kill();
     const float f = std::min(1.0f, std::max(0.0f, Time::deltaTime() * SENSITIVITY_AB));
-    const float change = f * x * (static_cast<float>(Screen::width()) / kReferenceWidth);
+    const float change = f * x * (static_cast<float>(Screen::width()) / REFERENCE_WIDTH);
 
     Transform* t = character->transform();
     glm::vec3 euler = t->localEulerAngles();
@@ -109,12 +105,12 @@ void Player::GesturePanDown(PanGestureRecognizer* pan) {
 void Player::GesturePanUp(PanGestureRecognizer* pan) {
     if (IsPlaying()) {
         const float now = Time::time();
-        const bool quick = now - _jumpTime < kTapDuration;
-        const bool rested = now - _lastJumpTime > kTapInterval;
-        const bool still = glm::distance(_lastFocus, NormalisedFocus(pan)) < kTapMovement;
+        const bool quick = now - _jumpTime < TAP_DURATION;
+        const bool rested = now - _lastJumpTime > TAP_INTERVAL;
+        const bool still = glm::distance(_lastFocus, NormalisedFocus(pan)) < TAP_MOVEMENT;
         if (quick && rested && still && character) {
             _lastJumpTime = now;
-            character->Jump(kTapJumpForce, true, false);
+            character->Jump(kTapJumpForce, /*sound=*/true, /*forceJump=*/false);
         }
     }
     _isPanUp = true;

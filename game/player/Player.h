@@ -19,6 +19,13 @@ class Player : public Movable {
 public:
     /// Steering sensitivity: the share of a pan delta that one second of frame time gives the yaw.
     static constexpr float SENSITIVITY_AB = 11.0f;
+    /// Reference screen width, pixels: a pan delta turns the yaw scaled by the screen's width over it.
+    static constexpr float REFERENCE_WIDTH = 1248.0f;
+    /// A press is a jump tap when it lasts under TAP_DURATION seconds, comes over TAP_INTERVAL seconds
+    /// after the last jump and moves under TAP_MOVEMENT of the screen.
+    static constexpr float TAP_DURATION = 0.5f;
+    static constexpr float TAP_INTERVAL = 0.5f;
+    static constexpr float TAP_MOVEMENT = 0.05f;
 
     /// The live character; none before the first spawn.
     engine::Ref<Character> character;

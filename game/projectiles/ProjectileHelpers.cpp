@@ -6,17 +6,15 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/core/KVBehaviour.h"
 #include "game/enemies/Samurai.h"
-#include "services/KVManager.h"
-#include "services/sound/SoundManager.h"
+#include "game/sound/Sounds.h"
 
 using namespace engine;
 
 namespace projectiles {
 
 void PlaySound(std::string_view soundName, float volume, float pitchMin, float pitchMax) {
-    const Ref<KVManager>& hub = KVBehaviour::KVMANAGER;
-    if (!hub || !hub->soundManager()) return;
-    hub->soundManager()->PlayEffect(soundName, volume, Random::Range(pitchMin, pitchMax), "", 0.03f);
+    if (SoundManager* sounds = Sounds())
+        sounds->PlayEffect(soundName, volume, Random::Range(pitchMin, pitchMax));
 }
 
 bool HitSamurai(const Collision& collision) {

@@ -10,7 +10,6 @@
 #include "engine/math/Math.h"
 #include "game/flow/Game.h"
 #include "game/foundation/TransformHelper.h"
-#include "game/maps/Map.h"
 
 using namespace engine;
 
@@ -51,8 +50,8 @@ void RicochetProjectile::Bounce() {
         return;
     }
     if (fxOnBounce) {
-        Transform* parent = GAME && GAME->map ? GAME->map->transform() : nullptr;
-        ParticleSystem* fx = Instantiate(fxOnBounce, transform()->position(), Quaternion::identity, parent);
+        ParticleSystem* fx =
+            Instantiate(fxOnBounce, transform()->position(), Quaternion::identity, Game::LevelParent());
         if (fx) Destroy(fx->gameObject(), FX_LIFETIME);
     }
     StartRoutine(Hop());

@@ -10,6 +10,7 @@
 #include "engine/ui/Selectable.h"
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
+#include "game/foundation/SetActive.h"
 #include "game/player/Player.h"
 #include "menus/screens/AbilityHud.h"
 #include "services/KVManager.h"
@@ -19,10 +20,6 @@ using namespace engine;
 
 namespace {
 const TypeRegistration<MenuGame, AMenu> kType{"MenuGame"};
-
-void SetActive(GameObject* go, bool active) {
-    if (go) go->SetActive(active);
-}
 
 template <class T>
 GameObject* ObjectOf(const Ref<T>& component) {
@@ -46,11 +43,11 @@ void MenuGame::Fields(FieldVisitor& f) {
 void MenuGame::Start() {
     if (bBack) bBack->onClick.Add(this, [this] { Back(); });
     if (bJUmp) bJUmp->onClick.Add(this, [this] { Jump(); });
-    SetActive(animJump.get(), false);
-    SetActive(ObjectOf(iJump), true);
-    SetActive(ObjectOf(bJUmp), false);
+    SetActive(animJump, false);
+    SetActive(iJump, true);
+    SetActive(bJUmp, false);
     if (bSkip) bSkip->onClick.Add(this, [this] { Skip(); });
-    SetActive(ObjectOf(bSkip), false);
+    SetActive(bSkip, false);
 }
 
 void MenuGame::Update() {
@@ -64,8 +61,8 @@ void MenuGame::Display() {
 
 void MenuGame::Hide() {
     AMenu::Hide();
-    SetActive(animJump.get(), false);
-    SetActive(ObjectOf(bSkip), false);
+    SetActive(animJump, false);
+    SetActive(bSkip, false);
 }
 
 void MenuGame::PopInSkip() {
@@ -77,8 +74,8 @@ void MenuGame::PopInSkip() {
 }
 
 void MenuGame::TutoJump() {
-    SetActive(animJump.get(), true);
-    InvokeCallback(HINT_TIME, [this] { SetActive(animJump.get(), false); });
+    SetActive(animJump, true);
+    InvokeCallback(HINT_TIME, [this] { SetActive(animJump, false); });
 }
 
 void MenuGame::Skip() {
@@ -88,9 +85,9 @@ void MenuGame::Skip() {
 }
 
 void MenuGame::SecondChance() {
-    SetActive(secondChanceFeedback.get(), true);
+    SetActive(secondChanceFeedback, true);
     if (!GAME) return;
-    GAME->InvokeCallback(HINT_TIME, [banner = secondChanceFeedback] { SetActive(banner.get(), false); });
+    GAME->InvokeCallback(HINT_TIME, [banner = secondChanceFeedback] { SetActive(banner, false); });
 }
 
 void MenuGame::Back() {
@@ -104,5 +101,5 @@ void MenuGame::Back() {
 void MenuGame::Jump() {
     // During a revive the old character is already destroyed and the new one not yet spawned.
     Character* character = PLAYER ? PLAYER->character.get() : nullptr;
-    if (character) character->Jump(JUMP_FORCE, true, false);
+    if (character) character->Jump(JUMP_FORCE, /*sound=*/true, /*forceJump=*/false);
 }

@@ -9,8 +9,10 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/flow/Game.h"
+#include "game/foundation/SetActive.h"
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
+#include "game/sound/Sounds.h"
 #include "game/weapons/Weapon.h"
 #include "game/weapons/WeaponManager.h"
 #include "menus/screens/MenuWeapon.h"
@@ -19,17 +21,11 @@
 #include "services/ads/AdsManager.h"
 #include "services/rating/KVRatePopup.h"
 #include "services/settings/SettingManager.h"
-#include "services/sound/SoundManager.h"
 
 using namespace engine;
 
 namespace {
 const TypeRegistration<MenuHome, AMenu> kType{"MenuHome"};
-
-template <class T>
-void SetActive(const Ref<T>& component, bool active) {
-    if (component) component->gameObject()->SetActive(active);
-}
 }  // namespace
 
 void MenuHome::Fields(FieldVisitor& f) {
@@ -87,7 +83,8 @@ void MenuHome::Play() {
     KVMANAGER->adsManager()->ShowInterstitial(
         [] {
             GAME->SetState(Game::States::Playing);
-            KVMANAGER->soundManager()->PlayEffect("SelectOk", 1.0f, Random::Range(0.8f, 1.2f), "", 0.03f);
+            if (SoundManager* sounds = Sounds())
+                sounds->PlayEffect("SelectOk", 1.0f, Random::Range(0.8f, 1.2f));
         },
         -1.0f, false);
 }

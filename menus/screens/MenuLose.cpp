@@ -14,6 +14,7 @@
 #include "game/camera/Cam.h"
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
+#include "game/foundation/SetActive.h"
 #include "game/maps/Map.h"
 #include "game/maps/ResourcesManager.h"
 #include "game/player/Player.h"
@@ -26,15 +27,6 @@ using namespace engine;
 
 namespace {
 const TypeRegistration<MenuLose, AMenu> kType{"MenuLose"};
-
-void SetActive(const Ref<GameObject>& go, bool active) {
-    if (go) go->SetActive(active);
-}
-
-template <class T>
-void SetActive(const Ref<T>& component, bool active) {
-    if (component) component->gameObject()->SetActive(active);
-}
 }  // namespace
 
 void MenuLose::Fields(FieldVisitor& f) {
@@ -75,28 +67,42 @@ void MenuLose::UpdateUI() {
     SetActive(skipContainer, false);
     SetActive(reviveContainer, true);
     SetActive(freeSkipContainer, false);
-    if (_replayCount == 2) {
-        SetActive(skipContainer, true);
-        SetActive(reviveContainer, false);
-    } else if (_replayCount >= 3) {
-        SetActive(freeSkipContainer, true);
-        SetActive(skipContainer, false);
-        SetActive(reviveContainer, false);
+    switch (CurrentOffer()) {
+        case Offer::PaidRevive:
+            break;
+        case Offer::PaidSkip:
+            SetActive(skipContainer, true);
+            SetActive(reviveContainer, false);
+            break;
+        case Offer::FreeSkip:
+            SetActive(freeSkipContainer, true);
+            SetActive(skipContainer, false);
+            SetActive(reviveContainer, false);
+            break;
     }
+}
+
+MenuLose::Offer MenuLose::CurrentOffer() const {
+    if (_replayCount >= 3) return Offer::FreeSkip;
+    return _replayCount == 2 ? Offer::PaidSkip : Offer::PaidRevive;
 }
 
 void MenuLose::Revive() {
     AdsManager* ads = KVMANAGER->adsManager();
-    if (_replayCount == 2) {
-        ads->ShowRewarded([this, self = Ref<MenuLose>(this)](bool rewarded) {
-            if (rewarded && self) Skip();
-        });
-    } else if (_replayCount >= 3) {
-        Skip();
-    } else {
-        ads->ShowRewarded([this, self = Ref<MenuLose>(this)](bool rewarded) {
-            if (rewarded && self && PLAYER) CharacterRevive(PLAYER->CurrentCharacterPrefab.get());
-        });
+    switch (CurrentOffer()) {
+        case Offer::PaidRevive:
+            ads->ShowRewarded([this, self = Ref<MenuLose>(this)](bool rewarded) {
+                if (rewarded && self && PLAYER) CharacterRevive(PLAYER->CurrentCharacterPrefab.get());
+            });
+            break;
+        case Offer::PaidSkip:
+            ads->ShowRewarded([this, self = Ref<MenuLose>(this)](bool rewarded) {
+                if (rewarded && self) Skip();
+            });
+            break;
+        case Offer::FreeSkip:
+            Skip();
+            break;
     }
 }
 

@@ -41,6 +41,10 @@ protected:
     void Start() override;
 
 private:
+    // What the main button offers, from the losses since the last win or skip.
+    enum class Offer { PaidRevive, PaidSkip, FreeSkip };
+    Offer CurrentOffer() const;
+
     void UpdateUI();
     void Revive();
     void Skip();

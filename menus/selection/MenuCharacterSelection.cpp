@@ -18,28 +18,20 @@
 #include "game/character/Character.h"
 #include "game/character/CharacterSkin.h"
 #include "game/flow/Game.h"
+#include "game/foundation/SetActive.h"
 #include "game/player/Player.h"
 #include "game/progress/DataManager.h"
+#include "game/sound/Sounds.h"
 #include "menus/items/UI_Skin.h"
 #include "menus/screens/MenuHome.h"
 #include "menus/selection/BRewardedAction.h"
 #include "services/KVManager.h"
 #include "services/i18n/I18nManager.h"
-#include "services/sound/SoundManager.h"
 
 using namespace engine;
 
 namespace {
 const TypeRegistration<MenuCharacterSelection, KVBehaviour> kType{"MenuCharacterSelection"};
-
-template <class T>
-void SetActive(const Ref<T>& component, bool active) {
-    if (component) component->gameObject()->SetActive(active);
-}
-
-void SetActive(const Ref<GameObject>& object, bool active) {
-    if (object) object->SetActive(active);
-}
 
 Sprite* IconOf(const AbilityHolder* holder) {
     return holder && holder->ability ? holder->ability->icon.get() : nullptr;
@@ -97,7 +89,7 @@ void MenuCharacterSelection::SelectCharacter(int index, bool /*next*/) {
     if (index == -1) index = count - 1;
     index %= count;
     _cursor = index;
-    KVMANAGER->soundManager()->PlayEffect("SelectMove", 1.0f, Random::Range(0.8f, 1.2f), "", 0.03f);
+    if (SoundManager* sounds = Sounds()) sounds->PlayEffect("SelectMove", 1.0f, Random::Range(0.8f, 1.2f));
 
     Character* pfCharacter = characters[static_cast<size_t>(index)].get();
     PLAYER->ReSpawnCharacter(pfCharacter, tCharacterSpawn.get(), false);

@@ -1,12 +1,11 @@
 #include "services/analytics/AnalyticsManager.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/JsonFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
@@ -29,27 +28,22 @@ Json TextJson(const AnalyticsManager::Text& text) {
     return text ? Json(*text) : Json(nullptr);
 }
 
-// A float written as its shortest decimal form (0.0001, not 9.99999974737875e-05).
-Json FloatJson(float value) {
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (ec != std::errc()) return Json(static_cast<double>(value));
-    return Json(std::strtod(std::string(buffer, end).c_str(), nullptr));
-}
-
 Json ToJson(const AnalyticsManager::GameData& game) {
     return Json{{"level", game.level},
-                {"score", FloatJson(game.score)},
+                {"score", engine::JsonFieldWriter::FloatJson(game.score)},
                 {"status", game.status},
                 {"playtime", game.playtime}};
 }
 
 Json ToJson(const AnalyticsManager::AdData& ad) {
-    return Json{
-        {"revenue", FloatJson(ad.revenue)},      {"country_code", TextJson(ad.country_code)},
-        {"currency", TextJson(ad.currency)},     {"network_name", TextJson(ad.network_name)},
-        {"ad_unit_id", TextJson(ad.ad_unit_id)}, {"network_placement", TextJson(ad.network_placement)},
-        {"placement", TextJson(ad.placement)},   {"creative_id", TextJson(ad.creative_id)}};
+    return Json{{"revenue", engine::JsonFieldWriter::FloatJson(ad.revenue)},
+                {"country_code", TextJson(ad.country_code)},
+                {"currency", TextJson(ad.currency)},
+                {"network_name", TextJson(ad.network_name)},
+                {"ad_unit_id", TextJson(ad.ad_unit_id)},
+                {"network_placement", TextJson(ad.network_placement)},
+                {"placement", TextJson(ad.placement)},
+                {"creative_id", TextJson(ad.creative_id)}};
 }
 
 Json ToJson(const AnalyticsManager::TenjinData& data) {
