@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -47,7 +48,7 @@ bool ReadRow(const Json& row, const ProjectSettings& s, uint32_t& mask, std::str
     for (const Json& name : row) {
         const int layer = name.is_string() ? LayerByName(s.layers, name.get<std::string>()) : -1;
         if (layer < 0) {
-            error = "unknown layer " + name.dump() + " in the layer collision matrix";
+            error = "unknown layer " + JsonText(name) + " in the layer collision matrix";
             return false;
         }
         mask |= 1u << layer;

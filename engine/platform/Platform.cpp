@@ -11,6 +11,7 @@
 #include <openssl/evp.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/platform/CallbackQueue.h"
 
@@ -196,7 +197,7 @@ bool PlatformSettingsFromJson(const nlohmann::json& json, PlatformSettings& sett
             return false;
         }
         if (!key->read(value, settings)) {
-            error = "platform setting \"" + name + "\" has a value of the wrong kind: " + value.dump();
+            error = "platform setting \"" + name + "\" has a value of the wrong kind: " + JsonText(value);
             return false;
         }
     }

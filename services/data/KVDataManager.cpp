@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Platform.h"
@@ -135,7 +136,7 @@ std::map<std::string, double> KVDataManager::GetDuskfenRevenue() const {
 void KVDataManager::SetDuskfenRevenue(const std::map<std::string, double>& revenues) {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     for (const auto& [key, value] : revenues) json[key] = value;
-    ADataManager::SetString(DUSKFEN_REVENUE, json.dump());
+    ADataManager::SetString(DUSKFEN_REVENUE, engine::JsonText(json));
 }
 
 void KVDataManager::SetLanguage(std::string_view lang) {
