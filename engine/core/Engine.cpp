@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cassert>
 
+#include "engine/core/CallbackGuard.h"
 #include "engine/core/CopyPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
@@ -102,7 +103,7 @@ void Engine::DrainMainThreadQueue() {
         if (_posted.empty()) return;
         std::swap(_posted, _postedSwap);
     }
-    for (auto& work : _postedSwap) work();
+    for (auto& work : _postedSwap) GuardedCall(nullptr, "a main-thread callback", work);
     _postedSwap.clear();
 }
 
@@ -125,11 +126,11 @@ void Engine::Frame(float dt) {
     RunPhase(FramePhase::MainThreadQueue);
 
     FlushStarts();
-    ForEachInFrameOrder([](Component* c) { c->Update(); });
+    ForEachInFrameOrder([](Component* c) { GuardedCall(c, "Update", [c] { c->Update(); }); });
     _routines->ResumeFrameWaits();
     _invokes->RunDue();
     RunPhase(FramePhase::Animation);
-    ForEachInFrameOrder([](Component* c) { c->LateUpdate(); });
+    ForEachInFrameOrder([](Component* c) { GuardedCall(c, "LateUpdate", [c] { c->LateUpdate(); }); });
     RunPhase(FramePhase::Tweens);
     RunPhase(FramePhase::Constraints);
     RunPhase(FramePhase::Render);
@@ -149,7 +150,7 @@ void Engine::RunFixedStep() {
     _time.fixedTime += _time.fixedDeltaTime;
     _time.inFixedStep = true;
     FlushStarts();
-    ForEachInFrameOrder([](Component* c) { c->FixedUpdate(); });
+    ForEachInFrameOrder([](Component* c) { GuardedCall(c, "FixedUpdate", [c] { c->FixedUpdate(); }); });
     RunPhase(FramePhase::PhysicsStep);
     _routines->ResumeFixedStep();
     _time.inFixedStep = false;
@@ -169,7 +170,7 @@ void Engine::FlushStarts() {
             Component* c = w.component.get();
             if (!c || c->_started || !c->_inWorld) continue;
             c->_started = true;
-            c->Start();
+            GuardedCall(c, "Start", [c] { c->Start(); });
         }
     }
 }
@@ -212,7 +213,7 @@ void Engine::EnterWorld(Component* c) {
         _frameList.push_back(c);
     }
     if (!c->_started) _pendingStart.push_back(c);
-    c->OnEnable();
+    GuardedCall(c, "OnEnable", [c] { c->OnEnable(); });
 }
 
 void Engine::LeaveWorld(Component* c) {
@@ -224,7 +225,7 @@ void Engine::LeaveWorld(Component* c) {
     }
     auto it = std::find(_pendingStart.begin(), _pendingStart.end(), c);
     if (it != _pendingStart.end()) _pendingStart.erase(it);
-    c->OnDisable();
+    GuardedCall(c, "OnDisable", [c] { c->OnDisable(); });
 }
 
 void Engine::SortWaking(std::vector<Waking>& batch) {
@@ -251,7 +252,7 @@ void Engine::ActivateHierarchies(std::span<GameObject* const> roots) {
         if (!c || c->_destroyed || !c->gameObject()->activeInHierarchy()) continue;
         if (!c->_awoken) {
             c->_awoken = true;
-            c->Awake();
+            GuardedCall(c, "Awake", [c] { c->Awake(); });
         }
         if (!w.component || c->_destroyed || !c->gameObject()->activeInHierarchy()) continue;
         if (c->_enabled && !c->_inWorld) EnterWorld(c);
@@ -410,7 +411,7 @@ void Engine::Quit() {
             for (auto& c : go->components())
                 if (c->_awoken && !c->_destroyed) all.emplace_back(c.get());
     for (auto& ref : all)
-        if (ref) ref->OnApplicationQuit();
+        if (Component* c = ref.get()) GuardedCall(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
     _quit = true;
     DestroyAll();
     SettleDestroyed();
@@ -421,7 +422,8 @@ void Engine::SetApplicationPaused(bool paused) {
     for (Component* c : _frameList)
         if (c && c->_inWorld) all.emplace_back(c);
     for (auto& ref : all)
-        if (ref) ref->OnApplicationPause(paused);
+        if (Component* c = ref.get())
+            GuardedCall(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
 }
 
 // ---- Scenes ------------------------------------------------------------------------------------
