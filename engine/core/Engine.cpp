@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cmath>
 
 #include "engine/core/CallbackGuard.h"
 #include "engine/core/CopyPool.h"
@@ -70,8 +71,10 @@ size_t Engine::NextModuleSlot() {
 
 void Engine::ApplyProjectSettings() {
     if (!_settings.projectSettingsFile.empty())
-        LoadProjectSettings(_settings.assetsDir / _settings.projectSettingsFile, _project);
-    if (_settings.fixedDeltaTime > 0.0f) _project.fixedDeltaTime = _settings.fixedDeltaTime;
+        _projectSettingsRead =
+            LoadProjectSettings(_settings.assetsDir / _settings.projectSettingsFile, _project);
+    if (_settings.fixedDeltaTime > 0.0f)
+        _project.fixedDeltaTime = std::max(_settings.fixedDeltaTime, ProjectSettings::kMinFixedDeltaTime);
     _settings.fixedDeltaTime = _project.fixedDeltaTime;
     for (int i = 0; i < 32; ++i) LayerMask::SetLayerName(i, _project.layers[static_cast<size_t>(i)]);
 }
@@ -119,7 +122,7 @@ void Engine::Frame(float dt) {
     _time.deltaTime = dt * _time.timeScale;
     _time.time += _time.deltaTime;
 
-    while (_time.fixedTime + _time.fixedDeltaTime <= _time.time + kTimeEpsilon && !_quit) RunFixedStep();
+    RunDueFixedSteps();
 
     RunPhase(FramePhase::Input);
     DrainMainThreadQueue();
@@ -144,6 +147,21 @@ void Engine::Frame(float dt) {
     }
     SettleDestroyed();
     _inFrame = false;
+}
+
+void Engine::RunDueFixedSteps() {
+    // The steps of one frame cover at most the maximum delta; time owed beyond that is dropped, so a
+    // frame never owes more steps than that (a fast time scale, a very short step).
+    const double limit = std::ceil(_settings.maximumDeltaTime / _time.fixedDeltaTime - kTimeEpsilon);
+    const int maxSteps = static_cast<int>(std::max(1.0, limit));
+    int steps = 0;
+    while (_time.fixedTime + _time.fixedDeltaTime <= _time.time + kTimeEpsilon && !_quit) {
+        if (steps++ == maxSteps) {
+            _time.fixedTime = _time.time;
+            break;
+        }
+        RunFixedStep();
+    }
 }
 
 void Engine::RunFixedStep() {

@@ -13,6 +13,7 @@
 
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 #include "engine/platform/CallbackQueue.h"
 
 extern char** environ;
@@ -205,12 +206,12 @@ bool PlatformSettingsFromJson(const nlohmann::json& json, PlatformSettings& sett
 }
 
 bool LoadPlatformSettings(const std::filesystem::path& file, PlatformSettings& settings) {
-    std::ifstream in(file);
-    if (!in) {
+    std::string text;
+    if (!ReadTextFile(file, text)) {
         Log::Error("Platform settings {}: cannot open the file", file.string());
         return false;
     }
-    nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded()) {
         Log::Error("Platform settings {}: not valid JSON", file.string());
         return false;
