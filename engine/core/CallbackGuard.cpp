@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeNames.h"
 
@@ -30,7 +31,7 @@ void LogCallbackException(const Object* target, std::string_view callback) noexc
             Log::Error("Exception in {}: {}", callback, what);
         } else if (const auto* component = dynamic_cast<const Component*>(target)) {
             Log::Error("Exception in {} of {} on '{}': {}", callback, ShortTypeName(typeid(*component)),
-                       component->name(), what);
+                       component->gameObject() ? component->gameObject()->name() : component->name(), what);
         } else {
             Log::Error("Exception in {} of '{}': {}", callback, target->name(), what);
         }

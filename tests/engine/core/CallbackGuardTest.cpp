@@ -8,7 +8,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Schedulers.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/Collider.h"
+#include "engine/tween/Tween.h"
 #include "support/EngineTest.h"
+#include "support/TestWorld.h"
 
 using namespace engine;
 
@@ -135,6 +138,53 @@ TEST_F(CallbackGuardTest, AThrowingListenerOrQueuedCallLetsTheNextOneRun) {
     EXPECT_EQ(
         logs().Count(LogLevel::Error, "Exception in a main-thread callback: an exception of unknown type"),
         1);
+}
+
+/// Counts trigger entries; throws from each when `throws`.
+class Sensor : public Behaviour {
+public:
+    bool throws = false;
+    int entries = 0;
+    void OnTriggerEnter(Collider*) override {
+        ++entries;
+        if (throws) throw std::runtime_error("trigger boom");
+    }
+};
+
+TEST_F(CallbackGuardTest, AThrowingTweenCallbackLetsTheOtherTweensRun) {
+    Fuse* owner = AddFuse("Mover", 0);
+    float value = 0.0f;
+    int completions = 0;
+    Tweens::Move(owner->transform(), {1, 0, 0}, 0.1f).OnComplete([] {
+        throw std::runtime_error("tween boom");
+    });
+    Tweens::To<float>([] { return 0.0f; }, [](float) { throw std::runtime_error("setter boom"); }, 1.0f,
+                      0.1f);
+    Tweens::To<float>([] { return 0.0f; }, [&value](float v) { value = v; }, 1.0f, 0.1f).OnComplete([&] {
+        ++completions;
+    });
+    Frames(10);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FLOAT_EQ(value, 1.0f);
+    EXPECT_EQ(logs().Count(LogLevel::Error,
+                           "Exception in a tween's OnComplete of Transform on 'Mover': tween boom"),
+              1);
+    EXPECT_GT(logs().Count(LogLevel::Error, "Exception in a tween's setter: setter boom"), 0);
+    EXPECT_EQ(owner->updates, 10);
+}
+
+// A throwing contact hook stops neither the next component's hook nor the frame.
+TEST_F(CallbackGuardTest, AThrowingTriggerHookLetsTheNextReceiverRun) {
+    GameObject* zone = kvtest::MakeBox("Zone", {0, 0, 0}, {4, 4, 4}, kvtest::BodyKind::None, true);
+    zone->AddComponent<Sensor>()->throws = true;
+    Sensor* next = zone->AddComponent<Sensor>();
+    Fuse* after = AddFuse("After", 0);
+    kvtest::MakeSphere("Ball", {0, 0, 0}, 0.5f, kvtest::BodyKind::Kinematic);
+    Frames(3);
+    EXPECT_EQ(next->entries, 1);
+    EXPECT_EQ(logs().Count(LogLevel::Error, "Exception in OnTriggerEnter of Sensor on 'Zone': trigger boom"),
+              1);
+    EXPECT_EQ(after->updates, 3);
 }
 
 }  // namespace
