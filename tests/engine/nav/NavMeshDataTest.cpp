@@ -275,4 +275,38 @@ TEST_F(NavMeshDataTest, ADamagedFileWarnsAndIsRebuilt) {
     }
 }
 
+// Bytes changed inside a tile behind an intact checksum: what the checks let through is a mesh that
+// Detour loads and queries inside its arrays (the sanitizer build reads every access).
+TEST_F(NavMeshDataTest, ChangedTileBytesThatPassTheChecksStayInsideTheTile) {
+    NavMeshData built;
+    ASSERT_TRUE(surface->Bake(built));
+    NavMesh::Clear();
+    const std::string good = built.Serialize();
+    const size_t firstTileEnd = kFirstTileAt + built.tiles[0].data.size();
+    std::mt19937 random(7);
+    int refused = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes = good;
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int k = 0; k < changes; ++k) {
+            const size_t at =
+                kFirstTileAt + kTileHeaderSize + random() % (firstTileEnd - kFirstTileAt - kTileHeaderSize);
+            bytes[at] = static_cast<char>(random() & 0xff);
+        }
+        Reseal(bytes);
+        NavMeshData read;
+        std::string error;
+        if (!NavMeshData::Parse(bytes, read, error)) {
+            ++refused;
+            continue;
+        }
+        if (!NavMeshWorld::Current().Load(read)) continue;
+        std::vector<glm::vec3> corners;
+        NavMesh::CalculatePath({0.0f, 0.0f, -8.0f}, {0.0f, 0.0f, 8.0f}, corners);
+        NavMeshHit hit;
+        NavMesh::SamplePosition({-4.0f, 0.0f, 0.0f}, hit, 0.3f);
+    }
+    EXPECT_GT(refused, 0) << "some changes fall on counts and indexes";
+}
+
 }  // namespace
