@@ -70,6 +70,11 @@ int main(int argc, char** argv) {
     {
         engine::Engine engine(settings);
         engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
+        if (!engine.projectSettingsRead()) {
+            std::fprintf(stderr,
+                         "bake-navmesh: the project settings couldn't be read (see the error above)\n");
+            return 1;
+        }
         KVBootstrapper::ExecuteKVManager();
         engine::SceneManager::LoadScene("Game");
         if (!KVBehaviour::GAME) {

@@ -154,6 +154,11 @@ int main(int argc, char** argv) {
     settings.assetsDir = options.assetsDir;
     settings.projectSettingsFile = "ProjectSettings.json";
     engine::Engine engine(settings);
+    if (!engine.projectSettingsRead()) {
+        std::fprintf(stderr, "game: %s: the project settings couldn't be read (see the error above)\n",
+                     settings.projectSettingsFile.string().c_str());
+        return 1;
+    }
     if (!ApplyAppConfig(options.config)) return 2;
     KVBootstrapper::ExecuteKVManager();
     if (ReportFaults(ContentChecks::Services())) return 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/CallbackGuard.h"
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -241,7 +242,13 @@ void Animator::CallEvent(const std::string& function) {
     for (const auto& c : gameObject()->components()) _receivers.emplace_back(c.get());
     bool received = false;
     for (Ref<Component>& r : _receivers)
-        if (Component* c = r.get()) received |= c->CallOperation(function);
+        if (Component* c = r.get()) {
+            bool called = false;
+            // An operation that threw was found and called all the same.
+            if (!GuardedCall(c, function, [c, &function, &called] { called = c->CallOperation(function); }))
+                called = true;
+            received |= called;
+        }
     _receivers.clear();
     if (!received) WarnOnce("no receiver for the clip event", function);
 }

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Fields.h"
+#include "engine/core/JsonText.h"
 
 namespace engine {
 
@@ -170,7 +171,7 @@ bool ReadRecordJson(std::string_view text, T& record, std::string& error) {
 /// The record as compact JSON text: members in declared order, no whitespace.
 template <class T>
 std::string WriteRecordJson(T& record) {
-    return JsonFieldWriter::Write(record).dump();
+    return JsonText(JsonFieldWriter::Write(record));
 }
 
 /// Writes the text `WriteRecordJson` writes for a record of booleans, integers (enumerations, layer

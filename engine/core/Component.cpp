@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/CallbackGuard.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -23,7 +24,7 @@ void Component::SetEnabled(bool value) {
     if (value && !_inWorld) {
         if (!_awoken) {
             _awoken = true;
-            Awake();
+            GuardedCall(this, "Awake", [this] { Awake(); });
         }
         if (_enabled && !_inWorld && _gameObject->activeInHierarchy()) Engine::Current().EnterWorld(this);
     } else if (!value && _inWorld) {
@@ -76,7 +77,7 @@ void Component::DestroyNow() {
     Ref<Component> self(this);
     if (_inWorld) engine.LeaveWorld(this);
     engine.routines().StopAllOf(*this);
-    if (_awoken && self) OnDestroy();
+    if (_awoken && self) GuardedCall(this, "OnDestroy", [this] { OnDestroy(); });
     engine.invokes().CancelAll(*this);
     if (_destroyed) return;
     _destroyed = true;

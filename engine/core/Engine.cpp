@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cmath>
 
+#include "engine/core/CallbackGuard.h"
 #include "engine/core/CopyPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
@@ -69,8 +71,10 @@ size_t Engine::NextModuleSlot() {
 
 void Engine::ApplyProjectSettings() {
     if (!_settings.projectSettingsFile.empty())
-        LoadProjectSettings(_settings.assetsDir / _settings.projectSettingsFile, _project);
-    if (_settings.fixedDeltaTime > 0.0f) _project.fixedDeltaTime = _settings.fixedDeltaTime;
+        _projectSettingsRead =
+            LoadProjectSettings(_settings.assetsDir / _settings.projectSettingsFile, _project);
+    if (_settings.fixedDeltaTime > 0.0f)
+        _project.fixedDeltaTime = std::max(_settings.fixedDeltaTime, ProjectSettings::kMinFixedDeltaTime);
     _settings.fixedDeltaTime = _project.fixedDeltaTime;
     for (int i = 0; i < 32; ++i) LayerMask::SetLayerName(i, _project.layers[static_cast<size_t>(i)]);
 }
@@ -102,7 +106,7 @@ void Engine::DrainMainThreadQueue() {
         if (_posted.empty()) return;
         std::swap(_posted, _postedSwap);
     }
-    for (auto& work : _postedSwap) work();
+    for (auto& work : _postedSwap) GuardedCall(nullptr, "a main-thread callback", work);
     _postedSwap.clear();
 }
 
@@ -118,18 +122,18 @@ void Engine::Frame(float dt) {
     _time.deltaTime = dt * _time.timeScale;
     _time.time += _time.deltaTime;
 
-    while (_time.fixedTime + _time.fixedDeltaTime <= _time.time + kTimeEpsilon && !_quit) RunFixedStep();
+    RunDueFixedSteps();
 
     RunPhase(FramePhase::Input);
     DrainMainThreadQueue();
     RunPhase(FramePhase::MainThreadQueue);
 
     FlushStarts();
-    ForEachInFrameOrder([](Component* c) { c->Update(); });
+    ForEachInFrameOrder([](Component* c) { GuardedCall(c, "Update", [c] { c->Update(); }); });
     _routines->ResumeFrameWaits();
     _invokes->RunDue();
     RunPhase(FramePhase::Animation);
-    ForEachInFrameOrder([](Component* c) { c->LateUpdate(); });
+    ForEachInFrameOrder([](Component* c) { GuardedCall(c, "LateUpdate", [c] { c->LateUpdate(); }); });
     RunPhase(FramePhase::Tweens);
     RunPhase(FramePhase::Constraints);
     RunPhase(FramePhase::Render);
@@ -145,11 +149,26 @@ void Engine::Frame(float dt) {
     _inFrame = false;
 }
 
+void Engine::RunDueFixedSteps() {
+    // The steps of one frame cover at most the maximum delta; time owed beyond that is dropped, so a
+    // frame never owes more steps than that (a fast time scale, a very short step).
+    const double limit = std::ceil(_settings.maximumDeltaTime / _time.fixedDeltaTime - kTimeEpsilon);
+    const int maxSteps = static_cast<int>(std::max(1.0, limit));
+    int steps = 0;
+    while (_time.fixedTime + _time.fixedDeltaTime <= _time.time + kTimeEpsilon && !_quit) {
+        if (steps++ == maxSteps) {
+            _time.fixedTime = _time.time;
+            break;
+        }
+        RunFixedStep();
+    }
+}
+
 void Engine::RunFixedStep() {
     _time.fixedTime += _time.fixedDeltaTime;
     _time.inFixedStep = true;
     FlushStarts();
-    ForEachInFrameOrder([](Component* c) { c->FixedUpdate(); });
+    ForEachInFrameOrder([](Component* c) { GuardedCall(c, "FixedUpdate", [c] { c->FixedUpdate(); }); });
     RunPhase(FramePhase::PhysicsStep);
     _routines->ResumeFixedStep();
     _time.inFixedStep = false;
@@ -169,7 +188,7 @@ void Engine::FlushStarts() {
             Component* c = w.component.get();
             if (!c || c->_started || !c->_inWorld) continue;
             c->_started = true;
-            c->Start();
+            GuardedCall(c, "Start", [c] { c->Start(); });
         }
     }
 }
@@ -212,7 +231,7 @@ void Engine::EnterWorld(Component* c) {
         _frameList.push_back(c);
     }
     if (!c->_started) _pendingStart.push_back(c);
-    c->OnEnable();
+    GuardedCall(c, "OnEnable", [c] { c->OnEnable(); });
 }
 
 void Engine::LeaveWorld(Component* c) {
@@ -224,7 +243,7 @@ void Engine::LeaveWorld(Component* c) {
     }
     auto it = std::find(_pendingStart.begin(), _pendingStart.end(), c);
     if (it != _pendingStart.end()) _pendingStart.erase(it);
-    c->OnDisable();
+    GuardedCall(c, "OnDisable", [c] { c->OnDisable(); });
 }
 
 void Engine::SortWaking(std::vector<Waking>& batch) {
@@ -251,7 +270,7 @@ void Engine::ActivateHierarchies(std::span<GameObject* const> roots) {
         if (!c || c->_destroyed || !c->gameObject()->activeInHierarchy()) continue;
         if (!c->_awoken) {
             c->_awoken = true;
-            c->Awake();
+            GuardedCall(c, "Awake", [c] { c->Awake(); });
         }
         if (!w.component || c->_destroyed || !c->gameObject()->activeInHierarchy()) continue;
         if (c->_enabled && !c->_inWorld) EnterWorld(c);
@@ -410,7 +429,7 @@ void Engine::Quit() {
             for (auto& c : go->components())
                 if (c->_awoken && !c->_destroyed) all.emplace_back(c.get());
     for (auto& ref : all)
-        if (ref) ref->OnApplicationQuit();
+        if (Component* c = ref.get()) GuardedCall(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
     _quit = true;
     DestroyAll();
     SettleDestroyed();
@@ -421,7 +440,8 @@ void Engine::SetApplicationPaused(bool paused) {
     for (Component* c : _frameList)
         if (c && c->_inWorld) all.emplace_back(c);
     for (auto& ref : all)
-        if (ref) ref->OnApplicationPause(paused);
+        if (Component* c = ref.get())
+            GuardedCall(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
 }
 
 // ---- Scenes ------------------------------------------------------------------------------------

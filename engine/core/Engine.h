@@ -80,6 +80,10 @@ public:
     EngineSettings& mutableSettings() { return _settings; }
     /// The project's layers, collision matrix, gravity and fixed step, as read at the start.
     const ProjectSettings& projectSettings() const { return _project; }
+    /// False when the project-settings file could not be read or holds a bad value (the error was
+    /// logged, naming the file): the engine then runs on the host's defaults, which the game's content
+    /// does not expect.
+    bool projectSettingsRead() const { return _projectSettingsRead; }
 
     /// One frame of `dt` seconds of real time (clamped to the maximum delta).
     void Frame(float dt);
@@ -147,6 +151,7 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& gameObjects() const { return _objects; }
 
 private:
+    void RunDueFixedSteps();
     void RunFixedStep();
     void FlushStarts();
     template <class Hook>
@@ -168,6 +173,7 @@ private:
 
     EngineSettings _settings;
     ProjectSettings _project;
+    bool _projectSettingsRead = true;
     TimeState _time;
     template <class M>
     static size_t ModuleSlot() {

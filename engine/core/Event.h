@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/CallbackGuard.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -18,8 +19,8 @@ struct ListenerToken {
 
 /// A multicast callback. Listeners run synchronously in the order added, over a snapshot taken when
 /// the dispatch starts: a listener added or removed meanwhile takes effect from the next dispatch.
-/// A listener bound to an owner is skipped, and dropped, once the owner is destroyed. Copying an event
-/// copies no listener.
+/// A listener bound to an owner is skipped, and dropped, once the owner is destroyed. An exception
+/// escaping a listener is logged and the next listener runs. Copying an event copies no listener.
 template <class... Args>
 class Event {
 public:
@@ -73,7 +74,7 @@ public:
                 sawDeadOwner = true;
                 continue;
             }
-            e.fn(args...);
+            GuardedCall(e.owner.target(), "an event listener", [&e, &args...] { e.fn(args...); });
         }
         if (sawDeadOwner) const_cast<Event*>(this)->DropDeadOwners();
     }
@@ -96,6 +97,7 @@ private:
             if (_life) _life->Release();
         }
         bool Dead() const { return _life && !_life->target; }
+        const Object* target() const { return _life ? _life->target : nullptr; }
 
     private:
         Lifeline* _life;

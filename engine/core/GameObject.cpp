@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 
+#include "engine/core/CallbackGuard.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -129,7 +130,7 @@ Component* GameObject::AddComponentInstance(std::unique_ptr<Component> component
         Ref<Component> ref(c);
         if (!c->_awoken) {
             c->_awoken = true;
-            c->Awake();
+            GuardedCall(c, "Awake", [c] { c->Awake(); });
         }
         if (ref && c->_enabled && _activeInHierarchy && !c->_inWorld) Engine::Current().EnterWorld(c);
         return ref.get();
@@ -160,7 +161,7 @@ void GameObject::DestroyNow() {
             if (c->_destroyed) continue;
             engine.routines().StopAllOf(*c);
             engine.invokes().CancelAll(*c);
-            if (c->_awoken && c != go->_transform) c->OnDestroy();
+            if (c->_awoken && c != go->_transform) GuardedCall(c, "OnDestroy", [c] { c->OnDestroy(); });
         }
     }
     // Detach the root from its parent or scene.

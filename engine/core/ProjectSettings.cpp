@@ -1,10 +1,12 @@
 #include "engine/core/ProjectSettings.h"
 
-#include <fstream>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 
 namespace engine {
 
@@ -47,7 +49,7 @@ bool ReadRow(const Json& row, const ProjectSettings& s, uint32_t& mask, std::str
     for (const Json& name : row) {
         const int layer = name.is_string() ? LayerByName(s.layers, name.get<std::string>()) : -1;
         if (layer < 0) {
-            error = "unknown layer " + name.dump() + " in the layer collision matrix";
+            error = "unknown layer " + JsonText(name) + " in the layer collision matrix";
             return false;
         }
         mask |= 1u << layer;
@@ -113,8 +115,10 @@ bool ProjectSettingsFromJson(const Json& json, ProjectSettings& settings, std::s
                 return false;
             }
         } else if (key == "fixedTimestep") {
-            if (!value.is_number() || !(value.get<float>() > 0.0f)) {
-                error = "\"fixedTimestep\" must be a number of seconds above 0";
+            if (!value.is_number() || !std::isfinite(value.get<float>()) ||
+                value.get<float>() < ProjectSettings::kMinFixedDeltaTime) {
+                error =
+                    "\"fixedTimestep\" must be a number of seconds, at least 0.0001, not " + JsonText(value);
                 return false;
             }
             read.fixedDeltaTime = value.get<float>();
@@ -134,12 +138,12 @@ bool ProjectSettingsFromJson(const Json& json, ProjectSettings& settings, std::s
 }
 
 bool LoadProjectSettings(const std::filesystem::path& file, ProjectSettings& settings) {
-    std::ifstream in(file);
-    if (!in) {
+    std::string text;
+    if (!ReadTextFile(file, text)) {
         Log::Error("Project settings {}: cannot open the file", file.string());
         return false;
     }
-    Json json = Json::parse(in, nullptr, false);
+    Json json = Json::parse(text, nullptr, false);
     if (json.is_discarded()) {
         Log::Error("Project settings {}: not valid JSON", file.string());
         return false;

@@ -20,7 +20,10 @@ struct ProjectSettings {
     std::array<uint32_t, 32> layerCollisionMatrix{};
     /// units/s².
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
-    /// Seconds of scaled time per fixed step.
+    /// The shortest fixed step the host allows, in seconds.
+    static constexpr float kMinFixedDeltaTime = 0.0001f;
+
+    /// Seconds of scaled time per fixed step, at least `kMinFixedDeltaTime`.
     float fixedDeltaTime = 0.02f;
     bool queriesHitTriggers = true;
 
@@ -32,7 +35,7 @@ struct ProjectSettings {
 ///   "layerCollisionMatrix": {layer: row}  a row is the list of layer names (or a bit mask) that the layer
 ///                                         collides with; unlisted layers collide with all; two layers
 ///                                         collide only when both rows say so
-///   "gravity": [x, y, z], "fixedTimestep": seconds > 0, "queriesHitTriggers": bool
+///   "gravity": [x, y, z], "fixedTimestep": seconds >= 0.0001, "queriesHitTriggers": bool
 /// Unknown keys, unknown layer names and values of the wrong kind are errors; false with the reason.
 bool ProjectSettingsFromJson(const nlohmann::json& json, ProjectSettings& settings, std::string& error);
 /// Reads a JSON file with `ProjectSettingsFromJson`; on error logs it (naming the file) and returns false,

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/core/BlockPool.h"
+#include "engine/core/CallbackGuard.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -11,8 +12,8 @@
 namespace engine {
 
 void Routine::promise_type::unhandled_exception() noexcept {
-    Log::Error("A routine ended with an exception");
-    std::terminate();
+    // The routine is over: it stands at its final suspension once this returns.
+    LogCallbackException(entry ? entry->owner : nullptr, "a routine");
 }
 
 void detail::Suspend(Routine::Handle h, RoutineWait wait, double seconds, std::function<bool()> until) {
@@ -225,7 +226,10 @@ void InvokeScheduler::RunDue() {
                 e.cancelled = true;
                 owner->_invokeCount--;
             }
-            (*op)(*owner);
+            // The call may add entries: its name is read again only if it throws.
+            GuardedCall(
+                owner, [this, i]() -> std::string_view { return _entries[i].name; },
+                [op, owner] { (*op)(*owner); });
         }
     }
     --_depth;

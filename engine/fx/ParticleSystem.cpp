@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/CallbackGuard.h"
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -283,7 +284,8 @@ void ParticleSystem::DispatchCollisions() {
         receivers->assign(to->components().size(), nullptr);
         for (size_t i = 0; i < receivers->size(); ++i) (*receivers)[i] = to->components()[i].get();
         for (Ref<Component>& r : *receivers)
-            if (Component* c = r.get()) c->OnParticleCollision(about);
+            if (Component* c = r.get())
+                GuardedCall(c, "OnParticleCollision", [c, about] { c->OnParticleCollision(about); });
     };
     for (Ref<GameObject>& other : *objects) {
         if (!self || !emitter) return;

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshData.h"
+#include "engine/nav/NavMeshTileCheck.h"
 
 namespace engine {
 
@@ -303,6 +304,21 @@ bool NavMeshWorld::Build(const NavMeshSource& source, const GameObject* owner) {
     return true;
 }
 
+namespace {
+
+// Whether Detour can take the mesh's parameters and every tile without reading outside them.
+bool CanLoad(const NavMeshData& data) {
+    std::string error;
+    if (!CheckNavMeshParams(data.maxTiles, data.maxPolys, data.tileWidth, data.tileHeight, error))
+        return false;
+    if (data.tiles.size() > static_cast<size_t>(data.maxTiles)) return false;
+    for (const NavMeshData::Tile& tile : data.tiles)
+        if (!CheckNavMeshTile(tile.data, data.maxPolys, error)) return false;
+    return true;
+}
+
+}  // namespace
+
 bool NavMeshWorld::Load(const NavMeshData& data, const GameObject* owner) {
     dtNavMeshParams mp;
     std::memset(&mp, 0, sizeof mp);
@@ -311,6 +327,7 @@ bool NavMeshWorld::Load(const NavMeshData& data, const GameObject* owner) {
     mp.tileHeight = data.tileHeight;
     mp.maxTiles = data.maxTiles;
     mp.maxPolys = data.maxPolys;
+    if (!CanLoad(data)) return false;
     dtNavMesh* mesh = dtAllocNavMesh();
     if (!mesh || data.tiles.empty() || dtStatusFailed(mesh->init(&mp))) {
         FreeMesh(mesh);

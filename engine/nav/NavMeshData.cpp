@@ -5,6 +5,7 @@
 
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshSource.h"
+#include "engine/nav/NavMeshTileCheck.h"
 
 namespace engine {
 
@@ -66,6 +67,7 @@ public:
         return true;
     }
     bool atEnd() const { return _pos == _bytes.size(); }
+    std::string_view rest() const { return _bytes.substr(_pos); }
 
 private:
     std::string_view _bytes;
@@ -88,6 +90,10 @@ uint64_t NavMeshData::Checksum(const NavMeshSource& source, const NavMeshBuildSe
 }
 
 bool NavMeshData::Matches(uint64_t checksum, std::string* reason) const {
+    if (!damage.empty()) {
+        if (reason) *reason = "the file is damaged: " + damage;
+        return false;
+    }
     if (version != kVersion) {
         if (reason) *reason = "baked by version " + std::to_string(version) + ", this build reads version " +
                               std::to_string(kVersion);
@@ -102,7 +108,7 @@ bool NavMeshData::Matches(uint64_t checksum, std::string* reason) const {
 
 const NavMeshData* NavMeshData::Find(uint64_t checksum, std::string* reason) const {
     if (Matches(checksum, reason)) return this;
-    if (version != kVersion) return nullptr;
+    if (version != kVersion || !damage.empty()) return nullptr;
     for (const auto& form : otherForms)
         if (form->sourceChecksum == checksum) return form.get();
     return nullptr;
@@ -125,17 +131,33 @@ void WriteMesh(Writer& w, const NavMeshData& d) {
     }
 }
 
-bool ReadMesh(Reader& r, NavMeshData& out) {
+uint64_t HashOf(std::string_view bytes) {
+    Hash h;
+    h.Bytes(bytes.data(), bytes.size());
+    return h.value();
+}
+
+bool ReadMesh(Reader& r, NavMeshData& out, std::string& error) {
+    error = "the file is cut short";
     uint32_t tileCount = 0;
     if (!r.Value(out.sourceChecksum) || !r.Value(out.origin) || !r.Value(out.tileWidth) ||
         !r.Value(out.tileHeight) || !r.Value(out.maxTiles) || !r.Value(out.maxPolys) || !r.Value(out.polygons) ||
         !r.Value(tileCount))
         return false;
+    if (!CheckNavMeshParams(out.maxTiles, out.maxPolys, out.tileWidth, out.tileHeight, error)) return false;
+    if (tileCount > static_cast<uint32_t>(out.maxTiles) || out.polygons < 0) {
+        error = "the mesh's tile or polygon count is out of range";
+        return false;
+    }
     out.tiles.clear();
     for (uint32_t i = 0; i < tileCount; ++i) {
         uint32_t size = 0;
         NavMeshData::Tile tile;
-        if (!r.Value(size) || !r.Bytes(tile.data, size)) return false;
+        if (!r.Value(size) || !r.Bytes(tile.data, size)) {
+            error = "the file is cut short";
+            return false;
+        }
+        if (!CheckNavMeshTile(tile.data, out.maxPolys, error)) return false;
         out.tiles.push_back(std::move(tile));
     }
     return true;
@@ -147,9 +169,13 @@ std::string NavMeshData::Serialize() const {
     Writer w;
     w.Bytes(kMagic, sizeof kMagic);
     w.Value(version);
-    WriteMesh(w, *this);
-    w.Value(static_cast<uint32_t>(otherForms.size()));
-    for (const auto& form : otherForms) WriteMesh(w, *form);
+    Writer body;
+    WriteMesh(body, *this);
+    body.Value(static_cast<uint32_t>(otherForms.size()));
+    for (const auto& form : otherForms) WriteMesh(body, *form);
+    const std::string bytes = body.take();
+    w.Value(HashOf(bytes));
+    w.Bytes(bytes.data(), bytes.size());
     return w.take();
 }
 
@@ -165,18 +191,25 @@ bool NavMeshData::Parse(std::string_view bytes, NavMeshData& out, std::string& e
         return false;
     }
     if (out.version != kVersion) return true;  // read no further: the level sees the version and rebuilds
+    uint64_t fileChecksum = 0;
+    if (!r.Value(fileChecksum)) {
+        error = "the file is cut short";
+        return false;
+    }
+    if (HashOf(r.rest()) != fileChecksum) {
+        error = "its bytes are not those that were written";
+        return false;
+    }
     uint32_t formCount = 0;
-    if (!ReadMesh(r, out) || !r.Value(formCount)) {
+    if (!ReadMesh(r, out, error)) return false;
+    if (!r.Value(formCount)) {
         error = "the file is cut short";
         return false;
     }
     out.otherForms.clear();
     for (uint32_t i = 0; i < formCount; ++i) {
         auto form = std::make_unique<NavMeshData>();
-        if (!ReadMesh(r, *form)) {
-            error = "the file is cut short";
-            return false;
-        }
+        if (!ReadMesh(r, *form, error)) return false;
         out.otherForms.push_back(std::move(form));
     }
     if (!r.atEnd()) {

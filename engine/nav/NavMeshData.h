@@ -22,7 +22,7 @@ struct NavMeshSource;
 class NavMeshData : public Object {
 public:
     /// Bumped whenever the build or this format changes: older files are then rebuilt.
-    static constexpr uint32_t kVersion = 2;
+    static constexpr uint32_t kVersion = 3;
 
     struct Tile {
         std::vector<unsigned char> data;
@@ -40,6 +40,9 @@ public:
     std::vector<Tile> tiles;
     /// The meshes of the map's other forms (same version; their own checksums and tiles; none of their own).
     std::vector<std::unique_ptr<NavMeshData>> otherForms;
+    /// Why the file this was read from is unusable (damaged, cut short, of another kind), or empty. Such
+    /// a mesh matches no map, so the level builds its own.
+    std::string damage;
 
     /// The checksum of a build's input: every vertex and triangle of `source` and the build settings.
     static uint64_t Checksum(const NavMeshSource& source, const NavMeshBuildSettings& settings);
@@ -51,7 +54,9 @@ public:
     /// null with `reason` set.
     const NavMeshData* Find(uint64_t checksum, std::string* reason = nullptr) const;
 
-    /// The file's bytes, and back. Parse fails (with `error`) on a file of another kind or a cut one.
+    /// The file's bytes, and back. Parse fails (with `error`) on a file of another kind, a cut one, one
+    /// whose bytes differ from what was written (the file carries a checksum of its own bytes) and one
+    /// whose counts or indexes Detour could not read safely: only checked tiles reach Detour.
     std::string Serialize() const;
     static bool Parse(std::string_view bytes, NavMeshData& out, std::string& error);
 };

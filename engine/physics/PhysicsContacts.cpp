@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "engine/core/CallbackGuard.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicMaterial.h"
@@ -171,25 +172,28 @@ void PhysicsImpl::Deliver(EventKind kind, bool trigger, Collider* self, Rigidbod
             if (trigger) {
                 switch (kind) {
                     case EventKind::Enter:
-                        comp->OnTriggerEnter(other);
+                        GuardedCall(comp, "OnTriggerEnter", [comp, other] { comp->OnTriggerEnter(other); });
                         break;
                     case EventKind::Stay:
-                        comp->OnTriggerStay(other);
+                        GuardedCall(comp, "OnTriggerStay", [comp, other] { comp->OnTriggerStay(other); });
                         break;
                     case EventKind::Exit:
-                        comp->OnTriggerExit(other);
+                        GuardedCall(comp, "OnTriggerExit", [comp, other] { comp->OnTriggerExit(other); });
                         break;
                 }
             } else {
                 switch (kind) {
                     case EventKind::Enter:
-                        comp->OnCollisionEnter(*collision);
+                        GuardedCall(comp, "OnCollisionEnter",
+                                    [comp, collision] { comp->OnCollisionEnter(*collision); });
                         break;
                     case EventKind::Stay:
-                        comp->OnCollisionStay(*collision);
+                        GuardedCall(comp, "OnCollisionStay",
+                                    [comp, collision] { comp->OnCollisionStay(*collision); });
                         break;
                     case EventKind::Exit:
-                        comp->OnCollisionExit(*collision);
+                        GuardedCall(comp, "OnCollisionExit",
+                                    [comp, collision] { comp->OnCollisionExit(*collision); });
                         break;
                 }
             }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/CallbackGuard.h"
+
 namespace engine {
 
 CallbackQueue::CallbackQueue(Engine& engine) : _engine(engine) {
@@ -32,7 +34,7 @@ void CallbackQueue::Deliver() {
     // Work may schedule more; it lands in _pending for a later frame.
     std::vector<Item> ready;
     ready.swap(_ready);
-    for (Item& item : ready) item.work();
+    for (Item& item : ready) GuardedCall(nullptr, "a main-thread callback", item.work);
     ready.clear();
     if (_ready.empty()) _ready.swap(ready);  // keep the capacity
 }

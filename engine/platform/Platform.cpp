@@ -11,7 +11,9 @@
 #include <openssl/evp.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 #include "engine/platform/CallbackQueue.h"
 
 extern char** environ;
@@ -196,7 +198,7 @@ bool PlatformSettingsFromJson(const nlohmann::json& json, PlatformSettings& sett
             return false;
         }
         if (!key->read(value, settings)) {
-            error = "platform setting \"" + name + "\" has a value of the wrong kind: " + value.dump();
+            error = "platform setting \"" + name + "\" has a value of the wrong kind: " + JsonText(value);
             return false;
         }
     }
@@ -204,12 +206,12 @@ bool PlatformSettingsFromJson(const nlohmann::json& json, PlatformSettings& sett
 }
 
 bool LoadPlatformSettings(const std::filesystem::path& file, PlatformSettings& settings) {
-    std::ifstream in(file);
-    if (!in) {
+    std::string text;
+    if (!ReadTextFile(file, text)) {
         Log::Error("Platform settings {}: cannot open the file", file.string());
         return false;
     }
-    nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded()) {
         Log::Error("Platform settings {}: not valid JSON", file.string());
         return false;

@@ -1,10 +1,9 @@
 #include "engine/sdk/SdkSettings.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/TextFile.h"
 #include "engine/sdk/Haptics.h"
 
 namespace engine {
@@ -93,12 +92,12 @@ bool SdkSettingsFromJson(const nlohmann::json& json, SdkSettings& settings, std:
 }
 
 bool LoadSdkSettings(const std::filesystem::path& file, SdkSettings& settings) {
-    std::ifstream in(file);
-    if (!in) {
+    std::string text;
+    if (!ReadTextFile(file, text)) {
         Log::Error("SDK settings {}: cannot open the file", file.string());
         return false;
     }
-    nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded()) {
         Log::Error("SDK settings {}: not valid JSON", file.string());
         return false;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/camera/Camera.h"
+#include "engine/core/CallbackGuard.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
@@ -249,9 +250,12 @@ class GetSetCore final : public TweenCore {
 public:
     GetSetCore(std::function<T()> getter, std::function<void(T)> setter, T end)
         : _get(std::move(getter)), _set(std::move(setter)), _end(end) {}
-    void Begin() override { _start = _get(); }
+    void Begin() override {
+        GuardedCall(nullptr, "a tween's getter", [this] { _start = _get(); });
+    }
     void Apply(float u, float cycles, Ease ease) override {
-        _set(LerpBy(_start, _end, Factor(u, cycles, ease)));
+        const T value = LerpBy(_start, _end, Factor(u, cycles, ease));
+        GuardedCall(nullptr, "a tween's setter", [this, &value] { _set(value); });
     }
 
 private:

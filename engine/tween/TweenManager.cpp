@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/CallbackGuard.h"
+
 namespace engine {
 
 namespace {
@@ -138,7 +140,7 @@ void TweenManager::Finish(TweenData& t, bool runCallback) {
         BusyScope busy(_busy);
         Callback callback = std::move(t.onComplete);
         t.onComplete = nullptr;
-        callback();
+        GuardedCall(t.target.get(), "a tween's OnComplete", callback);
     }
 }
 

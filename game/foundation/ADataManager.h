@@ -6,6 +6,7 @@
 
 #include "engine/assets/JsonFields.h"
 #include "engine/core/Fields.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeNames.h"
 
@@ -79,7 +80,7 @@ public:
             if (!engine::SimpleRecordWriter::Write(copy, text)) text = engine::WriteRecordJson(copy);
             SetStoredString(key, text);
         } else {
-            SetString(key, engine::Json(value).dump());
+            SetString(key, engine::JsonText(engine::Json(value)));
         }
     }
 

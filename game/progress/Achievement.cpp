@@ -4,6 +4,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/foundation/ADataManager.h"
+#include "game/foundation/KvIntExtensions.h"
 #include "game/player/Player.h"
 
 using namespace engine;
@@ -58,6 +59,6 @@ void Achievement::SaveData() {
 }
 
 void Achievement::AddPointAndSave() {
-    _data.score += 1;
+    _data.score = KvIntExtensions::SaturatingIncrement(_data.score);
     SaveData();
 }

@@ -28,7 +28,7 @@ public:
     /// Equips the weapon on the live character and saves it as the equipped weapon.
     virtual void EquipReward();
 
-    /// The score has reached the target (the score is never capped).
+    /// The score has reached the target (the score is not capped by the target).
     bool IsComplete() const { return _data.score >= maxScore; }
     bool IsUnlock() const { return _data.isUnlock; }
     int Score() const { return _data.score; }

@@ -1,11 +1,11 @@
 #include "game/progress/DataManager.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/foundation/ADataManager.h"
+#include "game/foundation/KvIntExtensions.h"
 
 namespace {
 const engine::TypeRegistration<DataManager, KVBehaviour> kType{"DataManager"};
@@ -63,7 +63,7 @@ int DataManager::GetLevel() {
 
 int DataManager::NextLevel() {
     const int current = GetLevel();
-    const int level = current == std::numeric_limits<int>::max() ? current : current + 1;
+    const int level = KvIntExtensions::SaturatingIncrement(current);
     ADataManager::SetInt(LEVEL, level);
     return level;
 }

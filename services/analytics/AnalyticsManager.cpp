@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/JsonFields.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
@@ -312,11 +313,11 @@ int AnalyticsManager::SessionData::EventCount(std::string_view key) const {
 }
 
 std::string AnalyticsManager::GetAppJson() const {
-    return _appData ? ToJson(*_appData).dump() : "null";
+    return _appData ? engine::JsonText(ToJson(*_appData)) : "null";
 }
 
 std::string AnalyticsManager::GetSessionJson() const {
-    return _appData && _appData->session ? ToJson(*_appData->session).dump() : "null";
+    return _appData && _appData->session ? engine::JsonText(ToJson(*_appData->session)) : "null";
 }
 
 int AnalyticsManager::MillisecondsSince(float time) const {

@@ -1,14 +1,14 @@
 #include "services/data/KVDataManager.h"
 
-#include <limits>
-
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Platform.h"
 #include "engine/sdk/AnalyticsSdk.h"
 #include "game/foundation/ADataManager.h"
+#include "game/foundation/KvIntExtensions.h"
 #include "services/KVManager.h"
 #include "services/bridges/MmpManager.h"
 
@@ -27,13 +27,6 @@ void KVDataManager::Awake() {
     if (!ADataManager::HasKey(TIMESTAMP)) ADataManager::SetInt(TIMESTAMP, GetTimestamp());
 }
 
-namespace {
-// Counters stay at their maximum rather than wrapping to a negative count.
-int SaturatingIncrement(int count) {
-    return count == std::numeric_limits<int>::max() ? count : count + 1;
-}
-}  // namespace
-
 int KVDataManager::GetPlayerLaunchCount() const {
     return ADataManager::GetInt(PLAYER_LAUNCH_COUNT, 0);
 }
@@ -41,7 +34,7 @@ void KVDataManager::SetPlayerLaunchCount(int amount) {
     ADataManager::SetInt(PLAYER_LAUNCH_COUNT, amount);
 }
 void KVDataManager::IncrementPlayerLaunchCount() {
-    SetPlayerLaunchCount(SaturatingIncrement(GetPlayerLaunchCount()));
+    SetPlayerLaunchCount(KvIntExtensions::SaturatingIncrement(GetPlayerLaunchCount()));
 }
 
 int KVDataManager::GetPlayerGameCount() const {
@@ -51,7 +44,7 @@ void KVDataManager::SetPlayerGameCount(int amount) {
     ADataManager::SetInt(PLAYER_GAME_COUNT, amount);
 }
 void KVDataManager::IncrementPlayerGameCount() {
-    SetPlayerGameCount(SaturatingIncrement(GetPlayerGameCount()));
+    SetPlayerGameCount(KvIntExtensions::SaturatingIncrement(GetPlayerGameCount()));
 }
 
 std::string KVDataManager::GetAdvertisingId() const {
@@ -135,7 +128,7 @@ std::map<std::string, double> KVDataManager::GetDuskfenRevenue() const {
 void KVDataManager::SetDuskfenRevenue(const std::map<std::string, double>& revenues) {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     for (const auto& [key, value] : revenues) json[key] = value;
-    ADataManager::SetString(DUSKFEN_REVENUE, json.dump());
+    ADataManager::SetString(DUSKFEN_REVENUE, engine::JsonText(json));
 }
 
 void KVDataManager::SetLanguage(std::string_view lang) {
@@ -166,7 +159,7 @@ int KVDataManager::GetRewardedsNb() const {
 }
 
 void KVDataManager::IncrementRewardedsNb() {
-    const int count = SaturatingIncrement(GetRewardedsNb());
+    const int count = KvIntExtensions::SaturatingIncrement(GetRewardedsNb());
     ADataManager::SetInt(REWARDEDS_NB, count);
     CheckMmpEvent(count, _rewardedsWatchedMilestones, "_rewardeds_watched");
 }

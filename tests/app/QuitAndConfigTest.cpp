@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "GameRun.h"
 #include "app/AppConfig.h"
 #include "app/HeadlessRun.h"
 #include "engine/core/Component.h"
@@ -215,6 +216,57 @@ TEST(GameExecutableConfig, AnUnreadableSettingsFileEndsWithStatusTwo) {
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+// A settings file that is a directory is refused as a missing one is: the same message, the same status.
+TEST(GameExecutableConfig, ASettingsPathThatIsADirectoryEndsAsAMissingFileDoes) {
+    struct Case {
+        const char* name;
+        const char* option;  // given the path; none: the content folder's project settings
+        const char* label;
+        int status;
+    };
+    const Case cases[] = {{"SDK settings", "--sdk-settings", "SDK settings", 2},
+                          {"platform settings", "--platform-settings", "Platform settings", 2},
+                          {"project settings", nullptr, "Project settings", 1}};
+    for (const Case& c : cases) {
+        for (bool directory : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (directory ? " (a directory)" : " (missing)"));
+            kvtest::TempFolder dir;
+            const std::filesystem::path assets = dir.path / "assets";
+            std::filesystem::create_directories(assets);
+            const std::filesystem::path path =
+                c.option ? dir.path / "settings.json" : assets / "ProjectSettings.json";
+            if (directory) std::filesystem::create_directories(path);
+            const std::string arguments = "--data-dir '" + dir.path.string() + "' " +
+                                          (c.option ? std::string(c.option) + " '" + path.string() + "'"
+                                                    : "--assets-dir '" + assets.string() + "'");
+            const kvtest::GameRun run = kvtest::RunGame(arguments, dir.path / "out.txt");
+            EXPECT_FALSE(run.signalled) << run.output;
+            EXPECT_EQ(run.exitCode, c.status) << run.output;
+            EXPECT_NE(run.output.find(std::string(c.label) + " " + path.string() + ": cannot open the file"),
+                      std::string::npos)
+                << run.output;
+        }
+    }
+}
+
+// A fixed step too short to ever finish a frame is refused at the start, naming the file and the field.
+TEST(GameExecutableConfig, AFixedStepOf1e9StopsWithItsError) {
+    kvtest::TempFolder dir;
+    const std::filesystem::path assets = dir.path / "assets";
+    std::filesystem::create_directories(assets);
+    const std::filesystem::path file = assets / "ProjectSettings.json";
+    std::ofstream(file) << R"({"fixedTimestep": 1e-9})";
+    const kvtest::GameRun run =
+        kvtest::RunGame("--data-dir '" + dir.path.string() + "' --assets-dir '" + assets.string() + "'",
+                        dir.path / "out.txt");
+    EXPECT_FALSE(run.signalled) << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("Project settings " + file.string() +
+                              ": \"fixedTimestep\" must be a number of seconds, at least 0.0001, not 1e-09"),
+              std::string::npos)
+        << run.output;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Time.h"
@@ -83,6 +84,58 @@ TEST_F(OwnProjectFileTest, TheFileSetsTheFixedStepUnlessTheEngineSettingsAskForA
     EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.05f);
 }
 
+TEST_F(OwnProjectFileTest, AFixedStepBelowTheShortestIsRefusedNamingTheFileAndTheField) {
+    text = R"({"fixedTimestep": 1e-9})";
+    logs().Clear();
+    RestartEngine();
+    EXPECT_EQ(logs().Count(LogLevel::Error), 1);
+    EXPECT_EQ(
+        logs().Count(LogLevel::Error, (dataDir() / "ProjectSettings.json").string() +
+                                          ": \"fixedTimestep\" must be a number of seconds, at least 0.0001"),
+        1);
+    EXPECT_FALSE(engine().projectSettingsRead());
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f) << "the default stands";
+
+    text = R"({"fixedTimestep": 0.0001})";
+    RestartEngine();
+    EXPECT_TRUE(engine().projectSettingsRead());
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.0001f) << "the shortest step is allowed";
+}
+
+/// Counts its fixed steps.
+class StepCounter : public Behaviour {
+public:
+    int steps = 0;
+    void FixedUpdate() override { ++steps; }
+};
+
+// However fast time runs or however short the step, one frame runs the steps of at most the maximum
+// delta (1/3 s), and what it could not run is not owed to the next frames.
+TEST_F(OwnProjectFileTest, TheFixedStepsOfAFrameCoverAtMostTheMaximumDelta) {
+    struct Case {
+        const char* name;
+        float fixedStep;
+        float timeScale;
+        int stepsPerFrame;
+    };
+    const Case cases[] = {{"normal", 0.02f, 1.0f, 5},
+                          {"ten times faster", 0.02f, 10.0f, 17},
+                          {"the shortest step", 0.0001f, 1.0f, 1000},
+                          {"the shortest step, fast", 0.0001f, 100.0f, 3334}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixedStep = c.fixedStep;
+        RestartEngine();
+        auto* counter = GameObject::Create("counter")->AddComponent<StepCounter>();
+        Time::SetTimeScale(c.timeScale);
+        for (int frame = 0; frame < 3; ++frame) {
+            counter->steps = 0;
+            Frame(0.1f);
+            EXPECT_NEAR(counter->steps, c.stepsPerFrame, 1) << "frame " << frame;
+        }
+    }
+}
+
 TEST_F(OwnProjectFileTest, ABrokenFileIsReportedAndTheDefaultsStand) {
     text = R"({"layers": ["Default", "Hero"], "gravity": [0, -30]})";
     logs().Clear();
@@ -120,7 +173,11 @@ TEST(ProjectSettingsJson, ErrorsNameWhatIsWrongAndChangeNothing) {
         {R"({"layerCollisionMatrix": {"Default": "Water"}})", "list of layer names"},
         {R"({"layers": [1]})", "layer 0 must be a name"},
         {R"({"gravity": [0, "down", 0]})", "three numbers"},
-        {R"({"fixedTimestep": 0})", "above 0"},
+        {R"({"fixedTimestep": 0})", "\"fixedTimestep\" must be a number of seconds, at least 0.0001, not 0"},
+        {R"({"fixedTimestep": 1e-9})", "at least 0.0001, not 1e-09"},
+        {R"({"fixedTimestep": 0.00009})", "at least 0.0001"},
+        {R"({"fixedTimestep": -0.02})", "at least 0.0001"},
+        {R"({"fixedTimestep": 1e39})", "at least 0.0001"},
         {R"({"queriesHitTriggers": 1})", "true or false"},
     };
     for (const auto& c : cases) {

@@ -1,26 +1,30 @@
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshData.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
-#include "support/EngineTest.h"
+#include "support/AssetFiles.h"
 
 using namespace engine;
 
 namespace {
 
 // A floor with a wall across it: the path from one side to the other goes round the wall.
-class NavMeshDataTest : public kvtest::EngineTest {
+class NavMeshDataTest : public kvtest::AssetTest {
 public:
     void SetUp() override {
-        EngineTest::SetUp();
+        AssetTest::SetUp();
         map = GameObject::Create("map");
         Box("floor", {0.0f, -0.5f, 0.0f}, {30.0f, 1.0f, 30.0f});
         wall = Box("wall", {0.0f, 1.0f, 0.0f}, {12.0f, 2.0f, 1.0f});
@@ -175,6 +179,134 @@ TEST_F(NavMeshDataTest, FilesOfAnotherKindOrCutShortAreRefused) {
         EXPECT_FALSE(NavMeshData::Parse(bad, out, error)) << bad.size();
         EXPECT_FALSE(error.empty());
     }
+}
+
+// Where the fields of a mesh file lie: magic and version, the checksum of the bytes after it, then the
+// mesh (source checksum, origin, tile size, capacities, polygons, tile count) and each tile's size and bytes.
+constexpr size_t kSealedFrom = 16;
+constexpr size_t kMaxTilesAt = 44;
+constexpr size_t kTileCountAt = 56;
+constexpr size_t kFirstTileSizeAt = 60;
+constexpr size_t kFirstTileAt = 64;
+constexpr size_t kTileHeaderSize = 100;  // Detour's tile header
+constexpr size_t kVertCountInTile = 28;
+
+uint32_t ReadU32(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, sizeof v);
+    return v;
+}
+void WriteU32(std::string& bytes, size_t at, uint32_t v) {
+    std::memcpy(bytes.data() + at, &v, sizeof v);
+}
+
+// Gives damaged bytes a checksum that fits them again (FNV-1a, 64 bits), so that the checks behind the
+// checksum are what must refuse them.
+void Reseal(std::string& bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = kSealedFrom; i < bytes.size(); ++i) {
+        h ^= static_cast<unsigned char>(bytes[i]);
+        h *= 0x100000001b3ull;
+    }
+    std::memcpy(bytes.data() + 8, &h, sizeof h);
+}
+
+void Scramble(std::string& bytes, size_t from, size_t to, uint32_t seed) {
+    std::mt19937 random(seed);
+    for (size_t i = from; i < to; ++i) bytes[i] = static_cast<char>(random() & 0xff);
+}
+
+// A damaged mesh file never reaches Detour: it loads as a mesh that fits no map, so the level warns
+// that it does not match and builds its own mesh.
+TEST_F(NavMeshDataTest, ADamagedFileWarnsAndIsRebuilt) {
+    NavMeshData built;
+    ASSERT_TRUE(surface->Bake(built));
+    NavMesh::Clear();
+    const std::string good = built.Serialize();
+    ASSERT_EQ(ReadU32(good, kTileCountAt), built.tiles.size()) << "the layout above is the file's";
+    ASSERT_EQ(ReadU32(good, kFirstTileSizeAt), built.tiles[0].data.size());
+    const size_t firstTileEnd = kFirstTileAt + built.tiles[0].data.size();
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    auto with = [&good](auto change) {
+        std::string bytes = good;
+        change(bytes);
+        return bytes;
+    };
+    auto sealed = [&with](auto change) {
+        return with([&change](std::string& b) {
+            change(b);
+            Reseal(b);
+        });
+    };
+    const Case cases[] = {
+        {"tile count 0x7fffffff", sealed([](std::string& b) { WriteU32(b, kTileCountAt, 0x7fffffff); })},
+        {"tile count -1", sealed([](std::string& b) { WriteU32(b, kTileCountAt, 0xffffffff); })},
+        {"tile capacity 0x7fffffff", sealed([](std::string& b) { WriteU32(b, kMaxTilesAt, 0x7fffffff); })},
+        {"tile capacity -1", sealed([](std::string& b) { WriteU32(b, kMaxTilesAt, 0xffffffff); })},
+        {"a tile of 100000 vertices",
+         sealed([](std::string& b) { WriteU32(b, kFirstTileAt + kVertCountInTile, 100000); })},
+        {"random tile bodies, lengths kept",
+         with([&](std::string& b) { Scramble(b, kFirstTileAt, firstTileEnd, 1); })},
+        {"random tile bodies behind their headers, resealed",
+         sealed([&](std::string& b) { Scramble(b, kFirstTileAt + kTileHeaderSize, firstTileEnd, 2); })},
+        {"one flipped byte", with([](std::string& b) { b[b.size() / 2] ^= 0x10; })},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"empty", ""},
+        {"random", with([](std::string& b) { Scramble(b, 0, b.size(), 3); })},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string path = "Damaged/Mesh" + std::to_string(i);
+        WriteResource(path + ".navmesh", c.bytes);
+        NavMesh::Clear();
+        logs().Clear();
+        auto* data = Resources::Load<NavMeshData>(path);
+        ASSERT_TRUE(data) << "a damaged file still loads, as a mesh that fits no map";
+        surface->navMeshData = Ref<NavMeshData>(data);
+        EXPECT_TRUE(surface->LoadOrBuildNavMesh());
+        EXPECT_EQ(logs().Count(LogLevel::Warning, "does not match (the file is damaged: "), 1);
+        EXPECT_EQ(logs().Count(LogLevel::Error), 0);
+        EXPECT_TRUE(NavMesh::hasMesh()) << "built from the map";
+    }
+}
+
+// Bytes changed inside a tile behind an intact checksum: what the checks let through is a mesh that
+// Detour loads and queries inside its arrays (the sanitizer build reads every access).
+TEST_F(NavMeshDataTest, ChangedTileBytesThatPassTheChecksStayInsideTheTile) {
+    NavMeshData built;
+    ASSERT_TRUE(surface->Bake(built));
+    NavMesh::Clear();
+    const std::string good = built.Serialize();
+    const size_t firstTileEnd = kFirstTileAt + built.tiles[0].data.size();
+    std::mt19937 random(7);
+    int refused = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes = good;
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int k = 0; k < changes; ++k) {
+            const size_t at =
+                kFirstTileAt + kTileHeaderSize + random() % (firstTileEnd - kFirstTileAt - kTileHeaderSize);
+            bytes[at] = static_cast<char>(random() & 0xff);
+        }
+        Reseal(bytes);
+        NavMeshData read;
+        std::string error;
+        if (!NavMeshData::Parse(bytes, read, error)) {
+            ++refused;
+            continue;
+        }
+        if (!NavMeshWorld::Current().Load(read)) continue;
+        std::vector<glm::vec3> corners;
+        NavMesh::CalculatePath({0.0f, 0.0f, -8.0f}, {0.0f, 0.0f, 8.0f}, corners);
+        NavMeshHit hit;
+        NavMesh::SamplePosition({-4.0f, 0.0f, 0.0f}, hit, 0.3f);
+    }
+    EXPECT_GT(refused, 0) << "some changes fall on counts and indexes";
 }
 
 }  // namespace

@@ -213,6 +213,25 @@ TEST_F(AchievementTest, ScoresGrowPastTheTargetAndAfterTheClaim) {
     EXPECT_EQ(Stored(reward), R"({"score":3,"isUnlock":true})");
 }
 
+// A score stored at the int maximum stays there at the next point, as the game's other counters do.
+TEST_F(AchievementTest, AScoreStopsAtTheIntMaximum) {
+    const std::pair<int, const char*> cases[] = {{2147483646, R"({"score":2147483647,"isUnlock":false})"},
+                                                 {2147483647, R"({"score":2147483647,"isUnlock":false})"}};
+    for (const auto& [stored, expected] : cases) {
+        SCOPED_TRACE(stored);
+        auto* reward = Add<AchievementWatchReward>("Reward" + std::to_string(stored), 2);
+        ADataManager::SetString(reward->DataKey(),
+                                R"({"score":)" + std::to_string(stored) + R"(,"isUnlock":false})");
+        reward->Init();
+        ASSERT_EQ(reward->Score(), stored);
+        reward->AddPoint();
+        EXPECT_EQ(reward->Score(), 2147483647);
+        reward->AddPoint();
+        EXPECT_EQ(reward->Score(), 2147483647);
+        EXPECT_EQ(Stored(reward), expected);
+    }
+}
+
 TEST_F(AchievementTest, EquipRewardEquipsAndSavesTheWeapon) {
     auto* a = Add<AchievementWatchReward>("Equip");
     a->weaponName = WeaponName::Fan;

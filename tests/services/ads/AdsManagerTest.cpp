@@ -292,6 +292,20 @@ TEST_F(AdsManagerTest, TinyRevenuesAreRolledUpAcrossRunsAndReportedTogether) {
     EXPECT_EQ(hub()->dataManager()->GetDuskfenRevenue().count(kRollUpKey), 0u);
 }
 
+// The roll-up key holds the network's name as the SDK gives it, which may not be UTF-8.
+TEST_F(AdsManagerTest, ATinyRevenueFromANetworkNamedInAnotherEncodingStillAnswersTheScreen) {
+    mediation().networkName = "R\xe9seau";
+    mediation().revenues = {0.00004};
+    mediation().adDuration = 0.1f;
+    StartWithAnAdvertReady();
+    Answer answer;
+    ASSERT_TRUE(Show(answer));
+    WaitForAnswer(answer);
+    EXPECT_TRUE(answer.rewarded);
+    EXPECT_DOUBLE_EQ(hub()->dataManager()->GetDuskfenRevenue().at("REWARDEDR\uFFFDseauUS"), 0.00004)
+        << "saved with the bad byte replaced";
+}
+
 TEST_F(AdsManagerTest, TheBidIsAskedForAtTheFirstLoadOnly) {
     struct Case {
         const char* name;

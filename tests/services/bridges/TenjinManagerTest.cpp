@@ -83,6 +83,21 @@ TEST_F(TenjinManagerTest, TheUploadCarriesTheDeepLinkData) {
         "clicked_tenjin_link": true, "is_first_session": false})"));
 }
 
+// A referrer that is not UTF-8 must not keep the session from being sent and closed at the pause.
+TEST_F(TenjinManagerTest, AReferrerThatIsNotUtf8IsUploadedWithTheBadByteReplaced) {
+    kvtest::LocalServer server;
+    RequestManager::SetApiRoot(server.root());
+    AttributionSdk::Get().settings.deepLinkData = {{"referrer", "caf\xe9"}};
+    StartHub();
+    WaitForTheDeepLink();
+    Application::SetPaused(true);
+    EXPECT_EQ(hub()->analyticsManager()->GetSessionJson(), "null") << "the session is cleared";
+    ASSERT_TRUE(HttpModule::Current().WaitIdle(5.0f));
+    const std::vector<std::string> posts = server.Posts("/v6/analytics/session");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(Json::parse(posts[0])["session"]["tenjin"]["referrer"], "caf\uFFFD");
+}
+
 TEST_F(TenjinManagerTest, MilestonesBeforeTheAdSdkStartsAreDroppedButFlagged) {
     AdMediationSdk::Get().settings.initLatency = 5.0f;
     StartHub();
