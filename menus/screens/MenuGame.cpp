@@ -11,6 +11,7 @@
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
 #include "game/player/Player.h"
+#include "menus/items/UIAbility.h"
 #include "menus/screens/AbilityHud.h"
 #include "services/KVManager.h"
 #include "services/ads/AdsManager.h"
@@ -66,6 +67,14 @@ void MenuGame::Hide() {
     AMenu::Hide();
     SetActive(animJump.get(), false);
     SetActive(ObjectOf(bSkip), false);
+}
+
+void MenuGame::ShowActionButtons() {
+    const UIAbility* weaponSlot = abilityHud ? abilityHud->bWeaponAbility.get() : nullptr;
+    const Button* weaponButton = weaponSlot ? weaponSlot->bAbility.get() : nullptr;
+    const bool weaponShown = AbilityHud::LiveWeaponHolder() != nullptr;
+    for (const Ref<Button>& button : actionButtons)
+        if (button) button->gameObject()->SetActive(button.get() != weaponButton || weaponShown);
 }
 
 void MenuGame::PopInSkip() {
