@@ -74,7 +74,12 @@ void Game::HideAllMenus() {
 }
 
 void Game::Reset() {
-    if (map) Object::Destroy(map->gameObject());
+    if (map) {
+        // Out of play at once: the next map's navigation mesh replaces this one's before the end of the
+        // frame, and its samurai must not go on steering on a mesh they are no longer placed on.
+        map->gameObject()->SetActive(false);
+        Object::Destroy(map->gameObject());
+    }
     Map* original = RESOURCESMANAGER->GetMap();
     if (!original) return;
     GameObject* copy = Instantiate(original->gameObject(), transform());

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,18 @@ TEST(GameExecutable, LevelsAndDataDirCarryTheProgressAcrossRuns) {
     EXPECT_NE(second.output.find("level 3: Win"), std::string::npos) << second.output;
     EXPECT_EQ(second.output.find("level 1:"), std::string::npos) << second.output;
     EXPECT_NE(second.output.find("saved level 4"), std::string::npos) << second.output;
+}
+
+// A long run with mistakes goes through every map many times, with revives and wins of the last map
+// (whose samurai still chase when the next map comes): nothing in it is worth an error line.
+TEST(GameExecutable, ALongRunWithMistakesLogsNoError) {
+    TempDir dir;
+    const RunResult run = RunGame("--headless --levels 40 --mistakes 0.5 " + DataDir(dir), dir.path);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("summary: 40 of 40 levels played"), std::string::npos) << run.output;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.find("[error]"), std::string::npos) << line;
 }
 
 TEST(GameExecutable, ALevelOutOfTimeExitsWithOne) {
