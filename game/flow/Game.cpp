@@ -4,6 +4,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "game/enemies/AISamurai.h"
 #include "game/maps/Map.h"
 #include "game/maps/ResourcesManager.h"
 #include "game/progress/DataManager.h"
@@ -74,7 +75,12 @@ void Game::HideAllMenus() {
 }
 
 void Game::Reset() {
-    if (map) Object::Destroy(map->gameObject());
+    if (map) {
+        // The next map's navigation mesh replaces this one's at once: its samurai stop steering now, not
+        // at the end of the frame, on a mesh they are no longer placed on.
+        for (AISamurai* ai : map->gameObject()->GetComponentsInChildren<AISamurai>()) ai->SetEnabled(false);
+        Object::Destroy(map->gameObject());
+    }
     Map* original = RESOURCESMANAGER->GetMap();
     if (!original) return;
     GameObject* copy = Instantiate(original->gameObject(), transform());

@@ -208,8 +208,7 @@ void Horse::Die(bool anim) {
 void Horse::ShowActionButtons() {
     MenuGame* menu = InGameScreen(GAME.get());
     if (!menu) return;
-    for (const Ref<Button>& button : menu->actionButtons)
-        if (button) button->gameObject()->SetActive(true);
+    menu->ShowActionButtons();
     if (menu->bHorse) {
         menu->bHorse->onClick.RemoveAll();
         menu->bHorse->gameObject()->SetActive(false);

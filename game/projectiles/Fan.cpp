@@ -22,6 +22,7 @@ void Fan::FixedUpdate() {
 }
 
 void Fan::OnCollisionEnter(const Collision& collision) {
+    if (projectiles::HasStuck(_rb.get())) return;
     projectiles::StickInto(_rb.get(), transform(), collision);
     if (AutoRotate* spin = GetComponentInChildren<AutoRotate>(true)) spin->SetEnabled(false);
     projectiles::PlayImpactSound(projectiles::HitSamurai(collision));

@@ -25,6 +25,7 @@ void Knife::FixedUpdate() {
 }
 
 void Knife::OnCollisionEnter(const Collision& collision) {
+    if (projectiles::HasStuck(_rb.get())) return;
     projectiles::StickInto(_rb.get(), transform(), collision);
     if (AutoRotate* spin = GetComponentInChildren<AutoRotate>(true)) spin->SetEnabled(false);
     projectiles::PlayImpactSound(projectiles::HitSamurai(collision));

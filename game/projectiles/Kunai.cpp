@@ -21,6 +21,7 @@ void Kunai::FixedUpdate() {
 }
 
 void Kunai::OnCollisionEnter(const Collision& collision) {
+    if (projectiles::HasStuck(_rb.get())) return;
     projectiles::StickInto(_rb.get(), transform(), collision);
     projectiles::PlayImpactSound(projectiles::HitSamurai(collision));
 }

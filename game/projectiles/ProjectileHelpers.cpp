@@ -26,6 +26,10 @@ void StickInto(Rigidbody* rb, Transform* projectile, const Collision& collision)
     if (collision.transform) projectile->SetParent(collision.transform);
 }
 
+bool HasStuck(const Rigidbody* rb) {
+    return rb && rb->isKinematic();
+}
+
 void PlayImpactSound(bool onSamurai) {
     if (onSamurai) {
         PlaySound("hit", 0.4f, 0.9f, 1.1f);

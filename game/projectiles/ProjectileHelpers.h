@@ -18,6 +18,9 @@ void PlaySound(std::string_view soundName, float volume, float pitchMin, float p
 bool HitSamurai(const engine::Collision& collision);
 /// The body stops simulating and the projectile rides on the object hit from now on.
 void StickInto(engine::Rigidbody* rb, engine::Transform* projectile, const engine::Collision& collision);
+/// Whether the projectile whose body is `rb` has stuck into something: it stays there, whatever touches it
+/// afterwards.
+bool HasStuck(const engine::Rigidbody* rb);
 /// "hit" on a samurai, "woodtap" on anything else.
 void PlayImpactSound(bool onSamurai);
 

@@ -79,6 +79,8 @@ void Shuriken::FixedUpdate() {
 }
 
 void Shuriken::OnCollisionEnter(const Collision& collision) {
+    // Lodged in a samurai it goes down with it; stuck in anything else it stays.
+    if (moving || projectiles::HasStuck(_rb.get())) return;
     if (Animator* animator = GetComponent<Animator>()) animator->speed = 0.0f;
     if (projectiles::HitSamurai(collision)) {
         if (_rb) {

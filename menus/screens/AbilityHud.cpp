@@ -33,11 +33,16 @@ void AbilityHud::UpdateHUD() {
     if (bPrimaryAbility) bPrimaryAbility->DisplayAbilityHolder(character->PrimaryAbility());
     if (bSecondaryAbility) bSecondaryAbility->DisplayAbilityHolder(character->SecondaryAbility());
     if (!bWeaponAbility) return;
-    AbilityHolder* weaponHolder = character->WeaponAbility.get();
+    AbilityHolder* weaponHolder = LiveWeaponHolder();
     bWeaponAbility->gameObject()->SetActive(weaponHolder != nullptr);
     if (!weaponHolder) return;
     bWeaponAbility->DisplayAbilityHolder(weaponHolder);
     const WeaponManager* weapons = WeaponManager::Instance();
     const Weapon* weapon = weapons ? weapons->GetWeapon(PLAYER->CurrentWeaponName) : nullptr;
     if (weapon) bWeaponAbility->SetCustomSprite(weapon->sprite.get());
+}
+
+AbilityHolder* AbilityHud::LiveWeaponHolder() {
+    Character* character = PLAYER ? PLAYER->character.get() : nullptr;
+    return character ? character->WeaponAbility.get() : nullptr;
 }

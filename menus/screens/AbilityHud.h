@@ -3,6 +3,7 @@
 #include "engine/core/Object.h"
 #include "game/core/KVBehaviour.h"
 
+class AbilityHolder;
 class UIAbility;
 
 /// The three ability buttons of the in-game display: the live character's primary and secondary
@@ -21,6 +22,9 @@ public:
 
     /// Binds the buttons to the live character's holders (nothing while there is none).
     void UpdateHUD();
+    /// The live character's weapon holder, or nullptr while there is no live character or it has none:
+    /// the weapon button is shown only while there is one.
+    static AbilityHolder* LiveWeaponHolder();
 
 protected:
     void OnEnable() override;

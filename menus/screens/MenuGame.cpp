@@ -12,6 +12,7 @@
 #include "game/flow/Game.h"
 #include "game/foundation/SetActive.h"
 #include "game/player/Player.h"
+#include "menus/items/UIAbility.h"
 #include "menus/screens/AbilityHud.h"
 #include "services/KVManager.h"
 #include "services/ads/AdsManager.h"
@@ -63,6 +64,14 @@ void MenuGame::Hide() {
     AMenu::Hide();
     SetActive(animJump, false);
     SetActive(bSkip, false);
+}
+
+void MenuGame::ShowActionButtons() {
+    const UIAbility* weaponSlot = abilityHud ? abilityHud->bWeaponAbility.get() : nullptr;
+    const Button* weaponButton = weaponSlot ? weaponSlot->bAbility.get() : nullptr;
+    const bool weaponShown = AbilityHud::LiveWeaponHolder() != nullptr;
+    for (const Ref<Button>& button : actionButtons)
+        if (button) button->gameObject()->SetActive(button.get() != weaponButton || weaponShown);
 }
 
 void MenuGame::PopInSkip() {

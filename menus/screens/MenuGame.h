@@ -46,6 +46,9 @@ public:
     /// Shows the second-chance banner for 3 s; its delay belongs to the game, as this screen is still
     /// hidden when a revive calls it.
     void SecondChance();
+    /// Shows the action buttons again once no horse is ridden; the weapon button only while the live
+    /// character has a weapon holder.
+    void ShowActionButtons();
 
 protected:
     void Start() override;

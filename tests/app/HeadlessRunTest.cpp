@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -5,6 +6,7 @@
 #include <iterator>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,13 +18,16 @@
 #include "engine/core/Scene.h"
 #include "engine/sdk/AdMediation.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "game/character/Character.h"
 #include "game/core/KVBehaviour.h"
 #include "game/enemies/Bomb.h"
 #include "game/enemies/Samurai.h"
 #include "game/flow/Game.h"
 #include "game/maps/Map.h"
 #include "game/maps/ResourcesManager.h"
+#include "game/player/Player.h"
 #include "game/progress/DataManager.h"
+#include "game/projectiles/Kunai.h"
 #include "services/KVBootstrapper.h"
 #include "support/EngineTest.h"
 
@@ -83,6 +88,28 @@ TEST_F(HeadlessRunTest, EverySampleMapIsWon) {
     for (const LevelResult& r : results)
         EXPECT_EQ(r.result, Game::States::Win) << "level " << r.level << "\n" << Output();
     EXPECT_EQ(KVBehaviour::DATAMANAGER->GetLevel(), options.levels + 1);
+}
+
+// The first home screen equips the kunai; on the second map, the ramps, the kunai thrown at the samurai
+// stick into the ramps ahead, and the runner then runs up them: none ends up riding on the runner.
+TEST_F(HeadlessRunTest, OnTheRampsMapNoThrownKunaiEndsUpOnTheRunner) {
+    HeadlessOptions options;
+    options.levels = 2;
+    int thrown = 0, onRunner = 0;
+    options.afterFrame = [&] {
+        const Game* game = KVBehaviour::GAME.get();
+        const Character* runner = KVBehaviour::PLAYER ? KVBehaviour::PLAYER->character.get() : nullptr;
+        if (!game->map || !runner || game->map->gameObject()->name() != "Map1(Clone)") return;
+        thrown = std::max(
+            thrown, static_cast<int>(game->map->gameObject()->GetComponentsInChildren<Kunai>(true).size()));
+        onRunner = std::max(onRunner, static_cast<int>(runner->GetComponentsInChildren<Kunai>(true).size()));
+    };
+    const std::vector<LevelResult> results = PlayLevels(engine(), options, out);
+    ASSERT_EQ(results.size(), 2u) << Output();
+    EXPECT_EQ(results[1].map, "Map1");
+    EXPECT_EQ(results[1].result, Game::States::Win) << Output();
+    EXPECT_GT(thrown, 0) << "kunai were thrown";
+    EXPECT_EQ(onRunner, 0);
 }
 
 // The samurai of a later level go after the runner, and it gets past them.
@@ -283,6 +310,18 @@ TEST(GameExecutable, LevelsAndDataDirCarryTheProgressAcrossRuns) {
     EXPECT_NE(second.output.find("level 3: Win"), std::string::npos) << second.output;
     EXPECT_EQ(second.output.find("level 1:"), std::string::npos) << second.output;
     EXPECT_NE(second.output.find("saved level 4"), std::string::npos) << second.output;
+}
+
+// A long run with mistakes goes through every map many times, with revives and wins of the last map
+// (whose samurai still chase when the next map comes): nothing in it is worth an error line.
+TEST(GameExecutable, ALongRunWithMistakesLogsNoError) {
+    TempDir dir;
+    const RunResult run = RunGame("--headless --levels 40 --mistakes 0.5 " + DataDir(dir), dir.path);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("summary: 40 of 40 levels played"), std::string::npos) << run.output;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.find("[error]"), std::string::npos) << line;
 }
 
 TEST(GameExecutable, ALevelOutOfTimeExitsWithOne) {

@@ -262,6 +262,73 @@ TEST_F(ThrownProjectilesTest, StraightProjectilesStickIntoWhatTheyHit) {
 
 namespace {
 
+// The shipped throws whose items stick: each thrown by a runner at a ramp ahead, which the runner then runs
+// up through what stuck in it.
+const char* const kStickingThrows[] = {"ThrowKunai", "ThrowKnife", "ThrowFan", "ThrowShuriken"};
+
+int ThrownItemsUnder(const GameObject* root) {
+    return static_cast<int>(root->GetComponentsInChildren<Kunai>(true).size() +
+                            root->GetComponentsInChildren<Knife>(true).size() +
+                            root->GetComponentsInChildren<Fan>(true).size() +
+                            root->GetComponentsInChildren<Shuriken>(true).size());
+}
+
+TEST_F(ThrownProjectilesTest, ThrowsStuckInARampStayThereAsTheRunnerRunsUpIt) {
+    Ground();
+    // Rising from the ground 15 units ahead to 5 units up 20 units further.
+    GameObject* ramp = Box("Ramp", glm::vec3(0.0f, 2.0f, 25.0f), glm::vec3(40.0f, 1.0f, 21.0f));
+    ramp->transform()->SetRotation(Quaternion::Euler(-14.0f, 0.0f, 0.0f));
+    for (const char* name : kStickingThrows) {
+        SCOPED_TRACE(name);
+        Character* runner = Spawn("Characters/Ninja", glm::vec3(0.0f));
+        Frames(5);
+        const float speed = runner->runSpeed;
+        runner->runSpeed = 0.0f;
+        ItemsThrow* ability = Resources::Load<ItemsThrow>(std::string("Abilities/") + name);
+        ASSERT_NE(ability, nullptr);
+        ability->UseAbility(runner);
+        Seconds(1.0f);
+        const int inRamp = ThrownItemsUnder(ramp);
+        EXPECT_GT(inRamp, 0) << "stuck in the ramp";
+        // Up the ramp, through what stuck in it.
+        SetState(Game::States::Playing);
+        runner->speedBase = runner->runSpeed = speed;
+        Seconds(1.5f);
+        EXPECT_GT(runner->transform()->position().y, 2.0f) << "up the ramp";
+        EXPECT_EQ(ThrownItemsUnder(runner->gameObject()), 0) << "riding on the runner";
+        EXPECT_EQ(ThrownItemsUnder(ramp), inRamp) << "still where they stuck";
+        SetState(Game::States::Home);
+        for (Transform* child : ramp->transform()->children()) GameObject::Destroy(child->gameObject());
+        Frame();
+    }
+}
+
+// Every shipped throw, by a runner standing on the course, takes down the shipped samurai ahead of it.
+TEST_F(ThrownProjectilesTest, EveryShippedThrowReachesASamuraiAhead) {
+    Ground();
+    for (const char* name :
+         {"ThrowKunai", "ThrowKnife", "ThrowFan", "ThrowShuriken", "ThrowRicochet", "ThrowHoming"}) {
+        SCOPED_TRACE(name);
+        Character* runner = Spawn("Characters/Ninja", glm::vec3(0.0f));
+        Frames(5);
+        runner->runSpeed = 0.0f;
+        GameObject* copy =
+            Instantiate(Resources::Load<GameObject>("Samurai/Samurai"), glm::vec3(0.0f, 0.0f, 20.0f),
+                        Quaternion::Euler(0.0f, 180.0f, 0.0f), game->map->transform());
+        Samurai* samurai = copy->GetComponent<Samurai>();
+        ASSERT_NE(samurai, nullptr);
+        game->map->samurais.emplace_back(samurai);
+        ItemsThrow* ability = Resources::Load<ItemsThrow>(std::string("Abilities/") + name);
+        ASSERT_NE(ability, nullptr);
+        ability->UseAbility(runner);
+        Seconds(2.0f);
+        EXPECT_FALSE(samurai->isAlive());
+        GameObject::Destroy(copy);
+        game->map->samurais.clear();
+        Frame();
+    }
+}
+
 TEST_F(ThrownProjectilesTest, ThrownFromTheCharacterTheyLeaveItBehind) {
     Ground();
     Character* runner = Spawn("Characters/Ninja", glm::vec3(0.0f));

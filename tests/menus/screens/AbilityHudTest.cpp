@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/Instantiate.h"
+#include "engine/assets/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
@@ -9,6 +11,8 @@
 #include "game/abilities/AnAbilitySO.h"
 #include "game/character/Character.h"
 #include "game/flow/Game.h"
+#include "game/maps/Map.h"
+#include "game/mounts/Horse.h"
 #include "game/player/Player.h"
 #include "game/weapons/Weapon.h"
 #include "game/weapons/WeaponManager.h"
@@ -131,6 +135,53 @@ TEST_F(AbilityHudTest, TheWeaponButtonShowsOnlyWithAWeaponHolderAndCarriesTheWea
     EXPECT_TRUE(weapon.gameObject()->activeSelf());
     EXPECT_EQ(weapon.abilityHolder(), player->character->WeaponAbility.get());
     EXPECT_EQ(weapon.iAbilityIcon->sprite.get(), WeaponManager::Instance()->GetWeapon(WeaponName::Katana)->sprite.get());
+}
+
+// A horse hides the action buttons while it is ridden and shows them again when it is left or goes with
+// its map; the weapon button comes back only to a character that holds a weapon.
+TEST_F(AbilityHudTest, LeavingAHorseShowsTheWeaponButtonOnlyToACharacterWithAWeapon) {
+    enum class End { Dismount, MapDestroyed };
+    for (const bool armed : {false, true}) {
+        for (const End end : {End::Dismount, End::MapDestroyed}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "armed " << armed << ", map destroyed " << (end == End::MapDestroyed));
+            game->SetState(Game::States::Home);
+            Frame();
+            if (armed) player->EquipWeapon(WeaponName::Katana);
+            Spawn();
+            game->SetState(Game::States::Playing);
+            Seconds(0.3f);
+            ASSERT_EQ(player->character->WeaponAbility != nullptr, armed);
+            GameObject* weaponButton = hud->bWeaponAbility->gameObject();
+            ASSERT_EQ(weaponButton->activeSelf(), armed);
+
+            // A horse placed on the standing character is mounted at the contact.
+            GameObject* horse = Instantiate(Resources::Load<GameObject>("Mounts/Horse"),
+                                            player->character->transform()->position(), glm::quat(1, 0, 0, 0),
+                                            game->map->transform());
+            ASSERT_TRUE(horse && horse->GetComponent<Horse>());
+            Frames(3);
+            ASSERT_TRUE(game->menuGame->bHorse->gameObject()->activeSelf());
+            EXPECT_FALSE(weaponButton->activeSelf());
+            EXPECT_FALSE(primary().gameObject()->activeSelf());
+            if (end == End::Dismount) {
+                game->menuGame->bHorse->Click();
+                Frame();
+                EXPECT_TRUE(primary().gameObject()->activeSelf());
+                EXPECT_EQ(weaponButton->activeSelf(), armed);
+            }
+            // Win, then the next level from Home: the map and its horse are destroyed on the way.
+            game->SetState(Game::States::Win);
+            Frame();
+            game->SetState(Game::States::Home);
+            Frame();
+            EXPECT_EQ(weaponButton->activeSelf(), armed) << "at Home";
+            game->SetState(Game::States::Playing);
+            Frame();
+            EXPECT_EQ(weaponButton->activeSelf(), armed) << "at the next level's first frame";
+            EXPECT_TRUE(primary().gameObject()->activeSelf());
+        }
+    }
 }
 
 }  // namespace
