@@ -1,5 +1,6 @@
 #include "game/enemies/Bomb.h"
 
+#include "engine/assets/CopyPlan.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/core/Fields.h"
 #include "engine/core/TypeRegistry.h"
@@ -27,4 +28,8 @@ void Bomb::Explode() {
     // Under the map, so that the effect goes away with it.
     Transform* parent = GAME && GAME->map ? GAME->map->transform() : nullptr;
     Instantiate(_explosionFx.get(), transform()->position(), _explosionFx->transform()->rotation(), parent);
+}
+
+void Bomb::PlanCopies(CopyPlan& plan) const {
+    plan.Add(_explosionFx.get(), 1);  // it explodes once
 }

@@ -1,5 +1,6 @@
 #include "game/hazards/TNT.h"
 
+#include "engine/assets/CopyPlan.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/core/Fields.h"
 #include "engine/core/TypeRegistry.h"
@@ -45,4 +46,8 @@ void TNT::Explode() {
     const Transform* spawn = _explosionSpawn ? _explosionSpawn.get() : transform();
     Transform* parent = GAME && GAME->map ? GAME->map->transform() : nullptr;
     Instantiate(_explosionFx.get(), spawn->position(), _explosionFx->transform()->rotation(), parent);
+}
+
+void TNT::PlanCopies(CopyPlan& plan) const {
+    plan.Add(_explosionFx.get(), 1);  // it explodes once
 }

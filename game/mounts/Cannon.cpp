@@ -1,6 +1,7 @@
 #include "game/mounts/Cannon.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/assets/CopyPlan.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/core/Fields.h"
 #include "engine/core/TypeRegistry.h"
@@ -132,4 +133,10 @@ void Cannon::ShrinkFireball() {
 
 void Cannon::PlaySound(const char* name) {
     if (KVMANAGER && KVMANAGER->soundManager()) KVMANAGER->soundManager()->PlayEffect(name, 1.0f, "", 0.03f);
+}
+
+void Cannon::PlanCopies(CopyPlan& plan) const {
+    // It fires once, and its fire-stop comes once during the flight.
+    plan.Add(_fireBall.get(), 1);
+    plan.Add(_fireStop.get(), 1);
 }
