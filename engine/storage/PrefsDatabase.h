@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -42,6 +43,9 @@ public:
     /// The type of the stored value, or empty when the key is absent.
     std::optional<ValueType> TypeOf(std::string_view key);
     bool HasKey(std::string_view key) { return TypeOf(key).has_value(); }
+    /// Room for a text of up to `size` characters under `key` while it is not stored, so that its first
+    /// write takes nothing from the heap (a record saved during play); nothing when the key is stored.
+    void ReserveText(std::string_view key, std::size_t size);
     /// Removes one key (nothing when absent).
     void DeleteKey(std::string_view key);
     /// Removes every key.
@@ -84,6 +88,8 @@ private:
     sqlite3_stmt* _deleteAll = nullptr;
     /// What the file holds, by key; transparent so that a lookup by string_view allocates nothing.
     std::map<std::string, Value, std::less<>> _values;
+    /// Entries made up front for keys not stored yet (see ReserveText), each holding its key and a text.
+    std::vector<decltype(_values)::node_type> _spareEntries;
 };
 
 }  // namespace engine

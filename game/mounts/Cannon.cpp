@@ -4,6 +4,7 @@
 #include "engine/assets/CopyPlan.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Scratch.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/math/Ease.h"
 #include "engine/math/Math.h"
@@ -25,8 +26,12 @@ const TypeRegistration<Cannon, KVBehaviour> kType{"Cannon"};
 constexpr float kShotSoundDelay = 0.25f;
 
 // The character's own colliders (not its ragdoll's): off while it flies inside the fireball.
+ScratchLists<Collider*> g_colliders(2, 16);  // kept between shots, ready for the first
+
 void SetOwnCollidersEnabled(Character* character, bool enabled) {
-    for (Collider* c : character->gameObject()->GetComponents<Collider>()) c->SetEnabled(enabled);
+    auto colliders = g_colliders.Take();
+    character->gameObject()->GetComponents(*colliders);
+    for (Collider* c : *colliders) c->SetEnabled(enabled);
 }
 }  // namespace
 
