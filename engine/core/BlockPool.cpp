@@ -1,5 +1,6 @@
 #include "engine/core/BlockPool.h"
 
+#include <algorithm>
 #include <new>
 
 namespace engine::BlockPool {
@@ -18,6 +19,22 @@ std::size_t ClassOf(std::size_t size) {
     return (size + kClassSize - 1) / kClassSize;
 }
 
+// An empty class takes several blocks from the heap at once, so that a new peak of use rarely reaches it.
+constexpr std::size_t kCarvedBytes = 8 * 1024;
+constexpr std::size_t kMaxCarvedBlocks = 32;
+
+void* Carve(std::size_t c) {
+    const std::size_t size = c * kClassSize;
+    const std::size_t count = std::clamp<std::size_t>(kCarvedBytes / size, 1, kMaxCarvedBlocks);
+    char* chunk = static_cast<char*>(::operator new(size* count));
+    for (std::size_t i = count - 1; i > 0; --i) {
+        auto* b = reinterpret_cast<FreeBlock*>(chunk + i * size);
+        b->next = g_free[c];
+        g_free[c] = b;
+    }
+    return chunk;
+}
+
 }  // namespace
 
 void* Allocate(std::size_t size) {
@@ -27,7 +44,7 @@ void* Allocate(std::size_t size) {
         g_free[c] = block->next;
         return block;
     }
-    return ::operator new(c * kClassSize);
+    return Carve(c);
 }
 
 void Free(void* block, std::size_t size) noexcept {

@@ -43,7 +43,22 @@ Engine::Engine(EngineSettings settings) : _settings(std::move(settings)) {
     _routines = std::make_unique<RoutineScheduler>(*this);
     _invokes = std::make_unique<InvokeScheduler>(*this);
     _copyPool = std::make_unique<CopyPool>();
+    ReserveLists();
     _activeScene = &CreateScene("Untitled");
+}
+
+void Engine::ReserveLists() {
+    // Room for a busy level's objects and destructions, so that a first play reaches no new peak of them.
+    constexpr size_t kObjects = 4096, kDestroys = 256;
+    _objects.reserve(kObjects);
+    _frameList.reserve(kObjects);
+    _pendingStart.reserve(kDestroys);
+    _timedDestroys.reserve(kDestroys);
+    _destroyQueue.reserve(kDestroys);
+    _destroyBatch.reserve(kDestroys);
+    _graveyard.reserve(kDestroys);
+    _parking.reserve(kDestroys);
+    _parkingRuns.reserve(kDestroys);
 }
 
 Engine::~Engine() {

@@ -204,9 +204,10 @@ private:
         int index;  // the batch order, so that an unstable sort keeps it among equal orders
     };
     static void SortWaking(std::vector<Waking>& batch);
+    void ReserveLists();
     // Ready for a copy woken inside another's wake-up, so that the first such copy takes no heap.
-    ScratchLists<Waking> _waking{4, 256};
-    ScratchLists<Ref<Component>> _leaving{4, 256};
+    ScratchLists<Waking> _waking{4, 1024};
+    ScratchLists<Ref<Component>> _leaving{4, 1024};
     ScratchLists<Component*> _starting{4, 256};
     bool _frameListUnsorted = false;
     bool _frameListHoles = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,6 +38,13 @@ public:
     /// False when no listener has that token.
     bool Remove(ListenerToken token) {
         if (!_list) return false;
+        if (List* own = Unshared()) {  // no dispatch holds it: changed in place, keeping its storage
+            auto it =
+                std::find_if(own->begin(), own->end(), [&](const Entry& e) { return e.token == token.id; });
+            if (it == own->end()) return false;
+            own->erase(it);
+            return true;
+        }
         auto copy = std::make_shared<List>(*_list);
         for (auto it = copy->begin(); it != copy->end(); ++it) {
             if (it->token == token.id) {

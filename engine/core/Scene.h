@@ -12,7 +12,10 @@ class GameObject;
 /// An ordered list of root objects.
 class Scene {
 public:
-    explicit Scene(std::string name, int handle) : _name(std::move(name)), _handle(handle) {}
+    /// With room for a busy level's roots (sound objects and effects made at the root during play).
+    explicit Scene(std::string name, int handle) : _name(std::move(name)), _handle(handle) {
+        _roots.reserve(256);
+    }
 
     const std::string& name() const { return _name; }
     int handle() const { return _handle; }

@@ -60,7 +60,8 @@ private:
 
 class InvokeScheduler {
 public:
-    explicit InvokeScheduler(Engine& engine) : _engine(engine) {}
+    /// With room for a busy moment's calls, so that its first one takes nothing from the heap.
+    explicit InvokeScheduler(Engine& engine) : _engine(engine) { _entries.reserve(64); }
 
     void Add(Component& owner, std::string_view name, float delay, float repeatRate, bool repeating);
     void Cancel(Component& owner, std::string_view name);

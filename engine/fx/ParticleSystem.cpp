@@ -71,6 +71,8 @@ bool ParticleSystem::ResetForReuse() {
     _time = _delayLeft = _emitCarry = 0.0f;
     _playing = _emitting = _paused = false;
     _freshCycle = true;
+    // A kept copy, readied or played, has its particles' room for its next play.
+    ReserveParticles();
     return true;
 }
 
@@ -116,6 +118,10 @@ void ParticleSystem::PlaySelf() {
     _delayLeft = startDelay;
     _emitCarry = 0.0f;
     _freshCycle = true;
+    ReserveParticles();
+}
+
+void ParticleSystem::ReserveParticles() {
     if (maxParticles > 0) _particles.reserve(static_cast<size_t>(std::min(maxParticles, 4096)));
 }
 
@@ -298,6 +304,9 @@ void ParticleSystem::DispatchCollisions() {
 // ---- System ------------------------------------------------------------------------------------
 
 ParticleSystems::ParticleSystems(Engine& engine) : _engine(engine) {
+    constexpr size_t kReadySystems = 256;  // a busy level's, effects included
+    _systems.reserve(kReadySystems);
+    _snapshot.reserve(kReadySystems);
     _engine.AddPhaseHandler(FramePhase::Animation, [this] {
         float dt = _engine.time().deltaTime;
         _snapshot.assign(_systems.begin(), _systems.end());

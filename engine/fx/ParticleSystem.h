@@ -128,6 +128,8 @@ public:
 private:
     void PlaySelf();
     void StopSelf(ParticleStopBehavior behavior);
+    /// Room for as many particles as it may have, up to a bound.
+    void ReserveParticles();
     void EmitOne();
     void Finish();
     void DispatchCollisions();

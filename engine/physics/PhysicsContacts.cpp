@@ -68,6 +68,15 @@ ColliderProxy* PhysicsImpl::Resolve(const btCollisionObject* obj, int childIndex
     return b->solids[static_cast<size_t>(childIndex)];
 }
 
+void PhysicsImpl::GrowCollisionPool(size_t count) {
+    if (collisionPool.size() >= count) return;
+    const size_t grown = collisionPool.size();
+    collisionPool.resize(count);
+    // Room for a full manifold's points, so that a pair touching at more points later takes no heap.
+    for (size_t k = grown; k < collisionPool.size(); ++k)
+        collisionPool[k].contacts.reserve(kContactsReserved);
+}
+
 void PhysicsImpl::CollectContacts() {
     records.clear();
     int numManifolds = dispatcher->getNumManifolds();
@@ -249,13 +258,7 @@ void PhysicsImpl::DiffAndDispatch() {
     pairs.swap(nextPairs);
     if (events.empty()) return;
 
-    if (collisionPool.size() < static_cast<size_t>(collisions)) {
-        const size_t grown = collisionPool.size();
-        collisionPool.resize(static_cast<size_t>(collisions));
-        // Room for a full manifold's points, so that a pair touching at more points later takes no heap.
-        for (size_t k = grown; k < collisionPool.size(); ++k)
-            collisionPool[k].contacts.reserve(kContactsReserved);
-    }
+    GrowCollisionPool(static_cast<size_t>(collisions));
     // Contacts of each current pair, found by key (both lists are sorted).
     size_t cur = 0;
     for (PendingEvent& e : events) {

@@ -109,6 +109,33 @@ PhysicsImpl::PhysicsImpl(Engine& e) : engine(e) {
     gCompoundChildShapePairCallback = &ChildShapesCollide;
     gCompoundCompoundChildShapePairCallback = &ChildShapesCollide;
     gContactAddedCallback = &CombineSurfaces;
+    ReserveScratch();
+}
+
+void PhysicsImpl::ReserveScratch() {
+    // Room for a busy level (its contacts, events, moved objects and queries), so that a first play
+    // reaches no new peak of these lists.
+    constexpr size_t kContacts = 1024, kPairs = 512, kObjects = 4096, kHits = 256, kDepths = 4;
+    colliders.reserve(kObjects);
+    bodies.reserve(kObjects);
+    writeOrder.reserve(kObjects);
+    records.reserve(kContacts);
+    current.reserve(kPairs);
+    pairs.reserve(kPairs);
+    nextPairs.reserve(kPairs);
+    events.reserve(kPairs);
+    endingContacts.reserve(kHits);
+    changedTransforms.reserve(kObjects);
+    watchedColliders.reserve(kObjects);
+    syncScratch.reserve(kObjects);
+    staleBounds.reserve(kObjects);
+    overlaps.reserve(kHits);
+    candidates.reserve(kHits);
+    hitNormals.reserve(kHits);
+    hitOrder.reserve(kHits);
+    rayHits.reserve(kHits);
+    while (receiverScratch.size() < kDepths) receiverScratch.emplace_back().reserve(kHits);
+    GrowCollisionPool(kHits);
 }
 
 PhysicsImpl::~PhysicsImpl() {

@@ -41,6 +41,9 @@ float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
 void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
     Store().SetString(key, value);
 }
+void PlayerPrefs::ReserveText(std::string_view key, std::size_t size) {
+    Store().ReserveText(key, size);
+}
 std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
     auto value = Store().GetString(key);
     return value ? std::move(*value) : std::string(defaultValue);

@@ -52,6 +52,9 @@ public:
     static void DeleteKey(std::string_view key);
     /// Erases every key.
     static void DeleteAll();
+    /// Room for a text of up to `size` characters under `key` while it is not stored, so that its first
+    /// write takes nothing from the heap.
+    static void ReserveText(std::string_view key, std::size_t size);
     /// Flushes the store to its file now. Not needed for durability: every set is already written.
     static void Save();
 };

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 #include <system_error>
 
@@ -248,7 +249,26 @@ void PrefsDatabase::SetString(std::string_view key, std::string_view value) {
         std::get<std::string>(it->second).assign(value);
         return;
     }
+    // A first one takes the entry made ready for it.
+    auto spare = std::find_if(_spareEntries.begin(), _spareEntries.end(),
+                              [&](const auto& node) { return node.key() == key; });
+    if (it == _values.end() && spare != _spareEntries.end()) {
+        std::get<std::string>(spare->mapped()).assign(value);
+        _values.insert(std::move(*spare));
+        _spareEntries.erase(spare);
+        return;
+    }
     Store(key, std::string(value));
+}
+
+void PrefsDatabase::ReserveText(std::string_view key, std::size_t size) {
+    if (_values.find(key) != _values.end()) return;
+    for (const auto& node : _spareEntries)
+        if (node.key() == key) return;
+    decltype(_values) made;
+    auto entry = made.emplace(std::string(key), Value(std::in_place_type<std::string>)).first;
+    std::get<std::string>(entry->second).reserve(size);
+    _spareEntries.push_back(made.extract(entry));
 }
 
 std::optional<PrefsDatabase::ValueType> PrefsDatabase::TypeOf(std::string_view key) {

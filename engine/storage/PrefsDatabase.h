@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -46,6 +47,9 @@ public:
     /// True the first time in this store's life that a read of the wrong type under `key` is reported,
     /// false afterwards: a caller logs such a read once per key instead of at every read.
     bool FirstWrongTypeRead(std::string_view key);
+    /// Room for a text of up to `size` characters under `key` while it is not stored, so that its first
+    /// write takes nothing from the heap (a record saved during play); nothing when the key is stored.
+    void ReserveText(std::string_view key, std::size_t size);
     /// Removes one key (nothing when absent).
     void DeleteKey(std::string_view key);
     /// Removes every key.
@@ -90,6 +94,8 @@ private:
     std::map<std::string, Value, std::less<>> _values;
     /// Keys whose wrong-typed read was already reported.
     std::set<std::string, std::less<>> _wrongTypeReported;
+    /// Entries made up front for keys not stored yet (see ReserveText), each holding its key and a text.
+    std::vector<decltype(_values)::node_type> _spareEntries;
 };
 
 }  // namespace engine

@@ -30,6 +30,13 @@ TweenManager::TweenManager(Engine& engine) : _engine(engine) {
         const TimeState& time = _engine.time();
         Update(time.deltaTime, time.unscaledDeltaTime);
     });
+    // Room, and tweens' data, for a busy moment of play, so that its first one takes nothing from the heap.
+    constexpr size_t kReadyTweens = 128;
+    _slots.reserve(kReadyTweens);
+    _freeSlots.reserve(kReadyTweens);
+    _order.reserve(kReadyTweens);
+    _spareData.reserve(kReadyTweens);
+    for (size_t i = 0; i < kReadyTweens; ++i) _spareData.push_back(std::make_unique<TweenData>());
 }
 
 TweenManager::~TweenManager() = default;

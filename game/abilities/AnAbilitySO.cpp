@@ -1,5 +1,7 @@
 #include "game/abilities/AnAbilitySO.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/assets/Instantiate.h"
@@ -33,6 +35,21 @@ Routine AnAbilitySO::InvokeIntervals(float delay, float interval, float duration
         co_await WaitForSeconds(interval);
         elapsed += interval + Time::deltaTime();
     }
+}
+
+void AnAbilitySO::Prepare(Character*) {
+    PrepareSoundObject(AudioPrefab.get());
+}
+
+size_t AnAbilitySO::UsesWithin(float seconds) const {
+    const float period = std::max(activeTime, 0.0f) + std::max(cooldownTime, 0.0f);
+    constexpr size_t kMostUses = 8;
+    if (period <= 0.0f) return kMostUses;
+    return std::min(kMostUses, static_cast<size_t>(std::ceil(seconds / period)) + 1);
+}
+
+void AnAbilitySO::PrepareSoundObject(GameObject* prefab) const {
+    if (prefab) PrepareCopies(prefab, UsesWithin(kSoundObjectLife));
 }
 
 void AnAbilitySO::PlaySound() const {

@@ -28,7 +28,8 @@ public:
     virtual void UseAbility(Character* caster);
     /// Makes ready, in the copy pool, what a use by `caster` copies, so that a first use during play
     /// takes nothing from the heap. Called when the caster's abilities or weapon change.
-    virtual void Prepare(Character* caster) { (void)caster; }
+    /// This base readies the sound object of `AudioPrefab`; overrides call it first.
+    virtual void Prepare(Character* caster);
     virtual void OnEnterCooldown() {}
     virtual void OnAbilityReady() {}
 
@@ -46,4 +47,9 @@ protected:
     void PlaySound() const;
     /// A copy of the sound-object template `prefab`, when set, destroyed 3 s later.
     static void SpawnSoundObject(engine::GameObject* prefab);
+    /// How many uses can fall within `seconds`: a use, its active phase and its cooldown follow one
+    /// another, so that a copy living `seconds` from each use has at most this many live at once.
+    size_t UsesWithin(float seconds) const;
+    /// Readies the copies of the sound-object template `prefab`, when set, for the uses within its life.
+    void PrepareSoundObject(engine::GameObject* prefab) const;
 };

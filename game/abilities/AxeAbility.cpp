@@ -21,7 +21,8 @@ void AxeAbility::Fields(FieldVisitor& f) {
     f("speedMultiplier", speedMultiplier);
 }
 
-void AxeAbility::Prepare(Character*) {
+void AxeAbility::Prepare(Character* caster) {
+    AnAbilitySO::Prepare(caster);
     if (_fxWave) PrepareCopies(_fxWave.get(), 2);
 }
 

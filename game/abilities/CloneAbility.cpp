@@ -33,8 +33,10 @@ void CloneAbility::UseAbility(Character* caster) {
 }
 
 void CloneAbility::Prepare(Character* caster) {
+    AnAbilitySO::Prepare(caster);
     // Clones have the caster's shape, weapon models included: ready ones for the shape it has now.
     const auto clones = static_cast<size_t>(std::max(0.0f, nbClones));
+    _clones.reserve(clones);
     if (caster) PrepareCopies(caster->gameObject(), clones);
     if (fxOnCloneSpawned) PrepareCopies(fxOnCloneSpawned->gameObject(), 2 * clones);
 }

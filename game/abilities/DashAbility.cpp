@@ -36,6 +36,13 @@ void DashAbility::Fields(FieldVisitor& f) {
     f("soundEndDash", soundEndDash);
 }
 
+void DashAbility::Prepare(Character* caster) {
+    AnAbilitySO::Prepare(caster);
+    // Two effects a use, where the dash starts and where it ends, for a use and the next.
+    if (fxDash) PrepareCopies(fxDash.get(), 4);
+    PrepareSoundObject(soundEndDash.get());
+}
+
 void DashAbility::UseAbility(Character* caster) {
     PlaySound();
     Transform* body = caster->transform();

@@ -18,6 +18,7 @@ public:
 
     void Fields(engine::FieldVisitor& f) override;
     void UseAbility(Character* caster) override;
+    void Prepare(Character* caster) override;
 
 private:
     void EndDash(Character* caster);

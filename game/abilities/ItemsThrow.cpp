@@ -34,7 +34,8 @@ void ItemsThrow::UseAbility(Character* caster) {
     caster->Invoke("NormalSpeed", throwTime);
 }
 
-void ItemsThrow::Prepare(Character*) {
+void ItemsThrow::Prepare(Character* caster) {
+    AnAbilitySO::Prepare(caster);
     for (const Ref<GameObject>& item : itemsToThrow)
         if (item) PrepareCopies(item.get(), 2);
 }

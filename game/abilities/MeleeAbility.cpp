@@ -20,6 +20,11 @@ void MeleeAbility::Fields(FieldVisitor& f) {
     f("animationTrigger", animationTrigger);
 }
 
+void MeleeAbility::Prepare(Character* caster) {
+    AnAbilitySO::Prepare(caster);
+    if (_damage) PrepareCopies(_damage.get(), 2);  // a strike's, and the next one's
+}
+
 void MeleeAbility::UseAbility(Character* caster) {
     caster->animator->SetTrigger(animationTrigger);
     caster->InvokeCallback(kStrikeDelay, [this, caster] {

@@ -14,4 +14,5 @@ public:
 
     void Fields(engine::FieldVisitor& f) override;
     void UseAbility(Character* caster) override;
+    void Prepare(Character* caster) override;
 };

@@ -17,6 +17,12 @@ void ShieldAbility::Fields(FieldVisitor& f) {
     f("shieldOffset", shieldOffset);
 }
 
+void ShieldAbility::Prepare(Character* caster) {
+    AnAbilitySO::Prepare(caster);
+    // One at a time: it goes when the cooldown starts; the second covers the frame it goes in.
+    if (fxShield) PrepareCopies(fxShield->gameObject(), 2);
+}
+
 void ShieldAbility::UseAbility(Character* caster) {
     Transform* body = caster->transform();
     if (fxShield)

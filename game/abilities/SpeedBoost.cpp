@@ -19,6 +19,12 @@ void SpeedBoost::Fields(FieldVisitor& f) {
     f("animSpeedMultiplier", animSpeedMultiplier);
 }
 
+void SpeedBoost::Prepare(Character* caster) {
+    AnAbilitySO::Prepare(caster);
+    // One at a time: it goes when the cooldown starts; the second covers the frame it goes in.
+    if (fxBoostActive) PrepareCopies(fxBoostActive->gameObject(), 2);
+}
+
 void SpeedBoost::UseAbility(Character* caster) {
     PlaySound();
     caster->animator->speed = animSpeedMultiplier;

@@ -14,6 +14,7 @@ public:
 
     void Fields(engine::FieldVisitor& f) override;
     void UseAbility(Character* caster) override;
+    void Prepare(Character* caster) override;
     void OnEnterCooldown() override;
 
 private:

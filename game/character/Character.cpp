@@ -21,6 +21,11 @@
 using namespace engine;
 
 namespace {
+// A dying character's ragdoll parts, in lists kept between deaths and ready for the first; a death inside
+// these calls (none is made) would take its own.
+ScratchLists<Rigidbody*> g_bodyLists(2, 64);
+ScratchLists<CapsuleCollider*> g_capsuleLists(2, 64);
+
 const TypeRegistration<Character, ADamageable> kType{
     "Character", {{"NormalSpeed", &Character::NormalSpeed}, {"EndWallRun", &Character::EndWallRun}}};
 
@@ -224,15 +229,12 @@ void Character::Kill() {
     // A direct kill (water, an explosion, a fireball's death) must end the run and the hits too.
     SetHps(0.0f);
     animator->SetEnabled(false);
-    // Lists kept between deaths; a death inside these calls (none is made) would take its own.
-    static ScratchLists<Rigidbody*> bodyLists;
-    static ScratchLists<CapsuleCollider*> capsuleLists;
-    auto bodies = bodyLists.Take();
+    auto bodies = g_bodyLists.Take();
     gameObject()->GetComponentsInChildren(*bodies);
     for (Rigidbody* body : *bodies) body->SetIsKinematic(false);
     if (auto* sphere = GetComponent<SphereCollider>()) sphere->SetEnabled(false);
     Collider* mainCollider = GetComponent<Collider>();
-    auto capsules = capsuleLists.Take();
+    auto capsules = g_capsuleLists.Take();
     gameObject()->GetComponentsInChildren(*capsules);
     for (CapsuleCollider* capsule : *capsules) {
         if (capsule != mainCollider) capsule->SetEnabled(true);

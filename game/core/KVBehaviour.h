@@ -13,6 +13,9 @@
 #include "engine/core/StaticReset.h"
 #include "engine/platform/Keyboard.h"
 
+namespace engine {
+class CopyPlan;
+}
 class Game;
 class DataManager;
 class ResourcesManager;
@@ -66,6 +69,9 @@ public:
     void OnDestroy() override;
     /// Work for an ordinary destruction only; skipped when the application quits.
     virtual void OnDestroyNotQuitting() {}
+    /// Adds to `plan` the templates this piece copies during play, each with how many of its copies can be
+    /// live at once; the map that holds the piece readies them when it loads.
+    virtual void PlanCopies(engine::CopyPlan& plan) const { (void)plan; }
 
     /// Runs `lambda` once, `delay` seconds later (scaled time unless `unscaleTIme`), on a routine owned
     /// by this component: never inside this call, and never when the object is deactivated or destroyed

@@ -1,5 +1,6 @@
 #include "game/enemies/Bomb.h"
 
+#include "engine/assets/CopyPlan.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/core/Fields.h"
 #include "engine/core/TypeRegistry.h"
@@ -25,4 +26,8 @@ void Bomb::Explode() {
     if (!_explosionFx) return;
     Instantiate(_explosionFx.get(), transform()->position(), _explosionFx->transform()->rotation(),
                 Game::LevelParent());
+}
+
+void Bomb::PlanCopies(CopyPlan& plan) const {
+    plan.Add(_explosionFx.get(), 1);  // it explodes once
 }

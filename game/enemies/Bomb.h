@@ -14,6 +14,7 @@ public:
     bool hasExploded() const { return _hasExploded; }
 
     void Fields(engine::FieldVisitor& f) override;
+    void PlanCopies(engine::CopyPlan& plan) const override;
     /// Further calls do nothing.
     void Explode();
 

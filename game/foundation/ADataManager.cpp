@@ -61,12 +61,29 @@ std::string& ADataManager::RecordText() {
     return text;
 }
 
-void ADataManager::SetStoredString(const std::string& key, std::string_view value) {
-    static std::string stored;
+namespace {
+// A record's text and stored key stay below these in the sample data; longer ones grow their storage once.
+constexpr size_t kRecordText = 64;
+constexpr size_t kStoredKey = 128;
+}  // namespace
+
+std::string& ADataManager::StoredKey(const std::string& key) {
+    static std::string stored;  // main thread only, as the store
     char version[16];
     const auto end = std::to_chars(version, version + sizeof version, _version).ptr;
     stored.assign(_prefix).append(key).append(version, end);
-    PlayerPrefs::SetString(stored, value);
+    return stored;
+}
+
+void ADataManager::SetStoredString(const std::string& key, std::string_view value) {
+    PlayerPrefs::SetString(StoredKey(key), value);
+}
+
+void ADataManager::ReserveRecord(const std::string& key) {
+    RecordText().reserve(kRecordText);
+    std::string& stored = StoredKey(key);
+    stored.reserve(kStoredKey);
+    PlayerPrefs::ReserveText(stored, kRecordText);
 }
 
 void ADataManager::DeleteAll(bool forceDeletion) {

@@ -98,10 +98,16 @@ public:
     /// Asks the store to write itself to disk now.
     static void ForceSave();
 
+    /// Room for the record of `key` before it is saved during play: its key, its text and its entry in
+    /// the store when it has none yet, so that saving it takes nothing from the heap.
+    static void ReserveRecord(const std::string& key);
+
 private:
     static std::string& RecordText();
     /// SetString without a new text for the stored key.
     static void SetStoredString(const std::string& key, std::string_view value);
+    /// The store's key of `key`, in kept text.
+    static std::string& StoredKey(const std::string& key);
 
     static const int _version;
     static const std::string _prefix;

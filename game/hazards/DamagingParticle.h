@@ -7,7 +7,7 @@
 #include "game/core/KVBehaviour.h"
 
 /// A particle emitter whose particles hurt (1 damage), set off interactive obstacles and burst where they
-/// hit; a hit on anything else leaves its effect for 2 s and removes the emitter 0.15 s later.
+/// hit, each burst for 2 s; a hit on anything else removes the emitter 0.15 s later.
 class DamagingParticle : public KVBehaviour {
 public:
     static constexpr float EFFECT_LIFETIME = 2.0f;
@@ -17,6 +17,7 @@ public:
     engine::Ref<engine::ParticleSystem> fxOnCollision;
 
     void Fields(engine::FieldVisitor& f) override;
+    void PlanCopies(engine::CopyPlan& plan) const override;
     bool ResetForReuse() override {
         _events.clear();
         return KVBehaviour::ResetForReuse();

@@ -1,5 +1,6 @@
 #include "game/hazards/TNT.h"
 
+#include "engine/assets/CopyPlan.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/core/Fields.h"
 #include "engine/core/TypeRegistry.h"
@@ -43,4 +44,8 @@ void TNT::Explode() {
     const Transform* spawn = _explosionSpawn ? _explosionSpawn.get() : transform();
     Instantiate(_explosionFx.get(), spawn->position(), _explosionFx->transform()->rotation(),
                 Game::LevelParent());
+}
+
+void TNT::PlanCopies(CopyPlan& plan) const {
+    plan.Add(_explosionFx.get(), 1);  // it explodes once
 }

@@ -15,6 +15,7 @@ public:
     engine::Ref<engine::Transform> _explosionSpawn;
 
     void Fields(engine::FieldVisitor& f) override;
+    void PlanCopies(engine::CopyPlan& plan) const override;
 
     /// The base kill (haptic, onKilled), then the explosion.
     void Kill() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/assets/CopyPlan.h"
 #include "engine/core/Fields.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/enemies/Samurai.h"
@@ -33,6 +34,14 @@ void Map::Awake() {
     }
     // Bound to the map as well, so a map destroyed without its OnDestroy is never called.
     _samuraiKilledToken = Samurai::onSamuraiKilled.Add(this, [this](Samurai* s) { OnSamuraiKilled(s); });
+    ReadyCopies();
+}
+
+void Map::ReadyCopies() {
+    CopyPlan plan;
+    for (const KVBehaviour* piece : gameObject()->GetComponentsInChildren<KVBehaviour>(true))
+        piece->PlanCopies(plan);
+    plan.Prepare();
 }
 
 void Map::OnDestroy() {

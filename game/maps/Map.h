@@ -14,7 +14,9 @@ class Samurai;
 
 /// The root of a level map: the course, its samurai, its checkpoints and its finish line. Keeps the list
 /// of the map's living samurai, answers the checkpoint nearest to a position and switches the map to its
-/// easier form for a retry.
+/// easier form for a retry. When it wakes it readies, in the copy pool, the copies its pieces make during
+/// play (see `KVBehaviour::PlanCopies`): as many of each template as its pieces can have live at once,
+/// bounded by `engine::CopyPlan::kMaxPerTemplate`, so that a first play takes nothing from the heap.
 class Map : public KVBehaviour {
 public:
     // Level data.
@@ -48,6 +50,7 @@ protected:
     void Start() override;
 
 private:
+    void ReadyCopies();
     void OnSamuraiKilled(Samurai* samurai);
 
     bool _easy = false;

@@ -1,8 +1,10 @@
 #include "game/mounts/Cannon.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/assets/CopyPlan.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Scratch.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/math/Ease.h"
 #include "engine/math/Math.h"
@@ -22,8 +24,12 @@ const TypeRegistration<Cannon, KVBehaviour> kType{"Cannon"};
 constexpr float kShotSoundDelay = 0.25f;
 
 // The character's own colliders (not its ragdoll's): off while it flies inside the fireball.
+ScratchLists<Collider*> g_colliders(2, 16);  // kept between shots, ready for the first
+
 void SetOwnCollidersEnabled(Character* character, bool enabled) {
-    for (Collider* c : character->gameObject()->GetComponents<Collider>()) c->SetEnabled(enabled);
+    auto colliders = g_colliders.Take();
+    character->gameObject()->GetComponents(*colliders);
+    for (Collider* c : *colliders) c->SetEnabled(enabled);
 }
 }  // namespace
 
@@ -129,4 +135,10 @@ void Cannon::ShrinkFireball() {
 
 void Cannon::PlaySound(const char* name) {
     if (SoundManager* sounds = Sounds()) sounds->PlayEffect(name, 1.0f);
+}
+
+void Cannon::PlanCopies(CopyPlan& plan) const {
+    // It fires once, and its fire-stop comes once during the flight.
+    plan.Add(_fireBall.get(), 1);
+    plan.Add(_fireStop.get(), 1);
 }

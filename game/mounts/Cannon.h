@@ -23,6 +23,7 @@ public:
     static constexpr float FIRE_STOP_LEAD = 1.5f;
 
     void Fields(engine::FieldVisitor& f) override;
+    void PlanCopies(engine::CopyPlan& plan) const override;
 
     bool shooting() const { return _shooting; }
     bool flying() const { return static_cast<bool>(_rbCharacter); }

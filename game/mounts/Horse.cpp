@@ -36,9 +36,10 @@ constexpr float kRiderJumpDelay = 0.1f;
 constexpr float kRiderJumpForce = 17.0f;
 
 // The character's own colliders (not its ragdoll's): off while it sits on the horse.
+ScratchLists<Collider*> g_colliders(2, 16);  // kept between rides, ready for the first
+
 void SetOwnCollidersEnabled(Character* character, bool enabled) {
-    static ScratchLists<Collider*> lists;  // kept between rides
-    auto colliders = lists.Take();
+    auto colliders = g_colliders.Take();
     character->gameObject()->GetComponents(*colliders);
     for (Collider* c : *colliders) c->SetEnabled(enabled);
 }
@@ -60,6 +61,8 @@ void Horse::Awake() {
     ADamageable::Awake();
     _rb = GetComponent<Rigidbody>();
     _anim = GetComponentInChildren<Animator>();
+    // A ride gives the in-game screen's horse button a listener: room for it before play.
+    if (MenuGame* menu = InGameScreen(GAME.get()); menu && menu->bHorse) menu->bHorse->onClick.Reserve(1);
     _groundDetector = GetComponent<GroundDetector>();
     if (!_groundDetector) return;
     _groundDetector->SetCollidersToIgnore(GetComponentsInChildren<Collider>());

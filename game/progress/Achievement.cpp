@@ -29,6 +29,8 @@ void Achievement::Fields(FieldVisitor& f) {
 }
 
 void Achievement::Init() {
+    // Saved during play, on the first point of a challenge: its room is made now.
+    ADataManager::ReserveRecord(DataKey());
     // A stored null stands for "no record": a new one, not an error.
     if (IsStoredNull(ADataManager::GetString(DataKey(), EMPTY_RECORD))) {
         _data = AchievementData{};

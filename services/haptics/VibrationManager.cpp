@@ -1,5 +1,8 @@
 #include "services/haptics/VibrationManager.h"
 
+#include <limits>
+#include <string>
+
 #include "engine/core/TypeRegistry.h"
 #include "engine/sdk/Haptics.h"
 #include "services/KVConfig.h"
@@ -13,6 +16,13 @@ const engine::TypeRegistration<VibrationManager, BaseManager> kType{"VibrationMa
 
 void VibrationManager::Awake() {
     KVMANAGER->SetSlot(this);
+    // Ready before play: the device's haptics and the throttles of the presets' calls without a key (never
+    // throttling until their first pulse), so that a first vibration during play takes nothing from the heap.
+    (void)engine::Haptics::Get();
+    _keyBuffer.reserve(64);
+    for (std::string_view prefix : {"Selection-", "Success-", "Warning-", "Failure-", "LightImpact-",
+                                    "MediumImpact-", "HeavyImpact-", "RigidImpact-", "SoftImpact-"})
+        _vibrations.try_emplace(std::string(prefix), -std::numeric_limits<double>::infinity());
 }
 
 void VibrationManager::Selection(float delta, std::string_view key) {

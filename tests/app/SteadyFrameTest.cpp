@@ -1,5 +1,5 @@
-// What a running level costs once warmed up: no heap allocation per frame, and the same state, frame by
-// frame, for the same seed.
+// What a running level costs: no heap allocation per frame from its first play on, and the same state,
+// frame by frame, for the same seed.
 
 #include <cstdio>
 #include <cstring>
@@ -58,6 +58,90 @@ private:
 
 constexpr int kWarmUpFrames = 30;
 constexpr int kSteadyFrames = 300;
+
+// Heap allocations in 300 steady frames of each level played, each from the 30th frame of the level on.
+class SteadyFrameCounter {
+public:
+    explicit SteadyFrameCounter(int levels) : _levels(static_cast<size_t>(levels)) {
+        for (auto& l : _levels) l.reserve(kSteadyFrames);
+    }
+    /// For `HeadlessOptions::afterFrame`.
+    void AfterFrame() {
+        const uint64_t now = kvtest::AllocationCount();
+        if (KVBehaviour::GAME->state() == Game::States::Playing) {
+            if (_playingFrames++ == 0) ++_level;
+            if (_level <= static_cast<int>(_levels.size())) {
+                std::vector<uint64_t>& frames = _levels[static_cast<size_t>(_level - 1)];
+                if (_playingFrames > kWarmUpFrames && frames.size() < static_cast<size_t>(kSteadyFrames))
+                    frames.push_back(now - _last);
+            }
+        } else {
+            _playingFrames = 0;
+        }
+        _last = kvtest::AllocationCount();
+    }
+    /// Expects `kSteadyFrames` frames of the `index`th level counted, none allocating.
+    void ExpectNoneAllocated(size_t index) const {
+        const std::vector<uint64_t>& frames = _levels[index];
+        EXPECT_EQ(static_cast<int>(frames.size()), kSteadyFrames);
+        uint64_t total = 0;
+        std::string allocating;
+        for (size_t f = 0; f < frames.size(); ++f) {
+            total += frames[f];
+            if (frames[f] && allocating.size() < 200)
+                allocating += " frame " + std::to_string(kWarmUpFrames + 1 + static_cast<int>(f)) + ": " +
+                              std::to_string(frames[f]) + ";";
+        }
+        EXPECT_EQ(total, 0u) << "allocations in steady frames:" << allocating;
+    }
+
+private:
+    std::vector<std::vector<uint64_t>> _levels;
+    int _level = 0;  // levels begun
+    int _playingFrames = 0;
+    uint64_t _last = 0;
+};
+
+// The first play of each sample map, with nothing played before it: whatever its pieces and the
+// character's abilities copy, play or record for the first time was readied when the map loaded (or when
+// the character got its weapon). Each map is played in a game of its own, right after the boot and the
+// first home screen, and all of them in a row in one game.
+TEST_F(SteadyFrameTest, TheFirstPlayOfEveryMapAllocatesNothingPerFrame) {
+    if (!kvtest::AllocationsCounted()) GTEST_SKIP() << "the sanitizers own the allocator";
+    Boot();
+    ASSERT_GT(maps, 0);
+    for (int m = 0; m < maps; ++m) {
+        SCOPED_TRACE("a game for map " + std::to_string(m) + " alone");
+        if (m > 0) {
+            NextRun();
+            Boot();
+        }
+        for (int i = 0; i < m; ++i) KVBehaviour::DATAMANAGER->NextLevel();
+        SteadyFrameCounter counter(1);
+        HeadlessOptions options;
+        options.afterFrame = [&] { counter.AfterFrame(); };
+        const std::vector<LevelResult> results = Play(options);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results.front().level, m + 1);
+        EXPECT_EQ(results.front().result, Game::States::Win);
+        counter.ExpectNoneAllocated(0);
+    }
+
+    SCOPED_TRACE("every map in a row in one game");
+    NextRun();
+    Boot();
+    SteadyFrameCounter counter(maps);
+    HeadlessOptions options;
+    options.levels = maps;
+    options.afterFrame = [&] { counter.AfterFrame(); };
+    const std::vector<LevelResult> results = Play(options);
+    ASSERT_EQ(static_cast<int>(results.size()), maps);
+    for (int m = 0; m < maps; ++m) {
+        SCOPED_TRACE("map " + results[static_cast<size_t>(m)].map);
+        EXPECT_EQ(results[static_cast<size_t>(m)].result, Game::States::Win);
+        counter.ExpectNoneAllocated(static_cast<size_t>(m));
+    }
+}
 
 // Each sample map is played once to warm everything up (its first templates, sounds, pools), then again
 // to count the heap allocations of 300 steady frames of play, each from the 30th frame of its level on. A

@@ -310,6 +310,10 @@ struct PhysicsImpl {
     std::vector<glm::vec3> hitNormals;
     std::vector<size_t> hitOrder;
     std::vector<RaycastHit> rayHits;  // the fixed-buffer ray query's, reused
+    /// Gives the scratch lists above their room for a busy level up front.
+    void ReserveScratch();
+    /// At least `count` collisions in `collisionPool`, each with room for a manifold's points.
+    void GrowCollisionPool(size_t count);
 
     PhysicsStats stats;
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "support/AllocationCounter.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -40,6 +41,25 @@ TEST_F(EventTest, OwnerBoundListenerIsDroppedWithItsOwner) {
     ev.Invoke();
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(ev.listenerCount(), 1u);
+}
+
+// Outside a dispatch, a listener removed leaves its room to the next one: a mount's listener that comes
+// and goes with each ride takes nothing from the heap.
+TEST_F(EventTest, ARemovedListenersRoomServesTheNextOne) {
+    Event<> event;
+    event.Reserve(1);
+    int calls = 0;
+    ListenerToken first = event.Add([&calls] { calls += 1; });
+    kvtest::AllocationScope scope;
+    EXPECT_TRUE(event.Remove(first));
+    EXPECT_FALSE(event.Remove(first));
+    event.Add([&calls] { calls += 10; });
+    if (kvtest::AllocationsCounted()) {
+        EXPECT_EQ(scope.count(), 0u);
+    }
+    event.Invoke();
+    EXPECT_EQ(calls, 10);
+    EXPECT_EQ(event.listenerCount(), 1u);
 }
 
 TEST_F(EventTest, CopyingAnEventCopiesNoListener) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/storage/PlayerPrefs.h"
+#include "support/AllocationCounter.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -78,6 +79,27 @@ TEST_F(PlayerPrefsTest, EverySetIsOnDiskAtOnceAndSurvivesARestart) {
     EXPECT_EQ(PlayerPrefs::GetFloat("volume"), 0.5f);
     PlayerPrefs::Save();
     EXPECT_EQ(engine().Module<PrefsModule>().database().IntegrityCheck(), "ok");
+}
+
+// Room made for a text before its key is stored (a record saved during play): its first write takes
+// nothing from the heap, and it is stored as any other.
+TEST_F(PlayerPrefsTest, AReservedTextIsStoredByItsFirstWriteWithoutTheHeap) {
+    PlayerPrefs::SetString("kept", "before");
+    PlayerPrefs::ReserveText("kept", 64);  // stored already: nothing to make
+    PlayerPrefs::ReserveText("record", 64);
+    EXPECT_FALSE(PlayerPrefs::HasKey("record")) << "room only, no key";
+    const std::string text = "{\"score\":12,\"isUnlock\":false}";
+    {
+        kvtest::AllocationScope scope;
+        PlayerPrefs::SetString("record", text);
+        if (kvtest::AllocationsCounted()) {
+            EXPECT_EQ(scope.count(), 0u);
+        }
+    }
+    EXPECT_EQ(PlayerPrefs::GetString("record"), text);
+    EXPECT_EQ(PlayerPrefs::GetString("kept"), "before");
+    RestartEngine();
+    EXPECT_EQ(PlayerPrefs::GetString("record"), text);
 }
 
 TEST_F(PlayerPrefsTest, UserDataFolderWhenNoDataDirIsSet) {

@@ -175,3 +175,43 @@ TEST_F(SampleAbilitiesTest, TheAxeAndTheCloneReadyWhatTheyCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The copies the pool holds of a template (null: none asked for).
+size_t Readied(Engine& engine, const GameObject* original) {
+    return original ? engine.copyPool().CopiesFrom(original) : 0;
+}
+
+}  // namespace
+
+// Every sample ability readies, for its caster, the effects and sound objects a use makes: its sound for a
+// use and the next at least, the dash's effect where it starts and ends for two dashes, one strike, shield
+// or boost effect at a time and one more for the frame it goes in.
+TEST_F(SampleAbilitiesTest, EveryAbilityReadiesItsEffectsAndSoundObjects) {
+    Character* caster = Spawn();
+    for (AnAbilitySO* a : Abilities()) {
+        SCOPED_TRACE(typeid(*a).name());
+        engine().copyPool().Clear();
+        a->Prepare(caster);
+        Frame();
+        if (a->AudioPrefab) {
+            EXPECT_GE(Readied(engine(), a->AudioPrefab.get()), 2u);
+        }
+        if (auto* dash = dynamic_cast<DashAbility*>(a)) {
+            EXPECT_EQ(Readied(engine(), dash->fxDash.get()), 4u);
+            if (dash->soundEndDash) {
+                EXPECT_GE(Readied(engine(), dash->soundEndDash.get()), 2u);
+            }
+        }
+        if (auto* melee = dynamic_cast<MeleeAbility*>(a)) {
+            EXPECT_EQ(Readied(engine(), melee->_damage.get()), 2u);
+        }
+        if (auto* shield = dynamic_cast<ShieldAbility*>(a); shield && shield->fxShield) {
+            EXPECT_EQ(Readied(engine(), shield->fxShield->gameObject()), 2u);
+        }
+        if (auto* boost = dynamic_cast<SpeedBoost*>(a); boost && boost->fxBoostActive) {
+            EXPECT_EQ(Readied(engine(), boost->fxBoostActive->gameObject()), 2u);
+        }
+    }
+}

@@ -226,7 +226,7 @@ TEST_F(HazardsTest, AnAreaEnteredTwiceWithinATenthOfASecondHurtsOnce) {
     EXPECT_FLOAT_EQ(runner->hps(), before - 1.0f);
 }
 
-TEST_F(HazardsTest, ADamagingParticleOnAWallBurstsAndEndsItsEmitterButNotOnASamurai) {
+TEST_F(HazardsTest, ADamagingParticleBurstsFor2sAndEndsItsEmitterOnAWallButNotOnASamurai) {
     GameObject* burst = GameObject::CreateDetached("Burst");
     auto* burstFx = burst->AddComponent<ParticleSystem>();
     struct Case {
@@ -256,7 +256,7 @@ TEST_F(HazardsTest, ADamagingParticleOnAWallBurstsAndEndsItsEmitterButNotOnASamu
         Seconds(0.2f);
         EXPECT_EQ(static_cast<bool>(emitterRef), c.samurai);
         Seconds(2.0f);
-        EXPECT_EQ(static_cast<bool>(effect), c.samurai) << "the burst stays 2 s after a miss";
+        EXPECT_FALSE(effect) << "the burst lasts 2 s, whatever it hit";
         if (c.samurai) {
             EXPECT_FLOAT_EQ(target->GetComponent<Samurai>()->hps(), hpsBefore - 1.0f);
         }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/CopyPlan.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/CopyPool.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/fx/Material.h"
@@ -305,3 +307,48 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+// The copies kept for `original`'s template.
+size_t Kept(Engine& engine, const Component* original) {
+    return original ? engine.copyPool().CopiesFrom(original->gameObject()) : 0;
+}
+
+}  // namespace
+
+// A map, once woken, has ready in the copy pool what its pieces copy during play: a hit burst for every
+// particle a fire jet emits in a burst's 2 s (and one more for the frame that ends one), one explosion per
+// TNT or bomb, the cannon's fireball and fire-stop.
+TEST_F(SampleMapsTest, AMapReadiesTheCopiesItsPiecesMakeWhenItWakes) {
+    for (Map* original : Resources::LoadAll<Map>("Maps")) {
+        SCOPED_TRACE(original->gameObject()->name());
+        engine().copyPool().Clear();  // what the maps before readied
+        Map* map = PlaceAlone(original);
+        Frame();
+        size_t bursts = 0, explosions = 0, cannons = 0;
+        const ParticleSystem* burst = nullptr;
+        for (const DamagingParticle* jet : map->GetComponentsInChildren<DamagingParticle>(true)) {
+            bursts +=
+                static_cast<size_t>(jet->thisParticle->rateOverTime * DamagingParticle::EFFECT_LIFETIME) + 1;
+            burst = jet->fxOnCollision.get();
+        }
+        const GameObject* explosion = nullptr;
+        for (const TNT* tnt : map->GetComponentsInChildren<TNT>(true)) {
+            ++explosions;
+            explosion = tnt->_explosionFx.get();
+        }
+        cannons = map->GetComponentsInChildren<Cannon>(true).size();
+        EXPECT_EQ(Kept(engine(), burst), std::min(bursts, CopyPlan::kMaxPerTemplate));
+        if (explosion) {
+            EXPECT_EQ(engine().copyPool().CopiesFrom(explosion), explosions);
+        }
+        if (cannons) {
+            const GameObject* fireball = Resources::Load<GameObject>("Mounts/Fireball");
+            ASSERT_TRUE(fireball);
+            EXPECT_EQ(engine().copyPool().CopiesFrom(fireball), cannons);
+        }
+        Object::DestroyImmediate(map->gameObject());
+    }
+    EXPECT_EQ(logs().Count(LogLevel::Error), 0);
+}
