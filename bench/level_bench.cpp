@@ -442,9 +442,10 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
-// Syncs the bare world at the start of each of the engine's own Bullet steps (Bullet's pre-tick hook),
-// so that it sees every object exactly as the engine's step does, and steps it right after the engine's
-// frame. The hook's own time is kept apart, to be taken out of the engine's figures.
+// Syncs and steps the bare world at the start of each of the engine's own Bullet steps (Bullet's
+// pre-tick hook), so that it sees every object exactly as the engine's step does, and no object that
+// the game destroys after the step. The hook's time is kept apart, to be taken out of the engine's
+// figures.
 class BareStepper {
 public:
     BareStepper(PhysicsImpl& impl, BareBullet& bare) : _impl(impl), _bare(bare) {
@@ -456,35 +457,25 @@ public:
 
     bool measuring = false;
     double hookSeconds = 0.0;
+    uint64_t hookAllocations = 0;
     double bareSeconds = 0.0;
-    int64_t bareSteps = 0;
     int64_t barePairs = 0;
-
-    // Steps the bare world for the engine's step synchronised last, if it has not been stepped yet.
-    void Finish() {
-        if (!_pending) return;
-        _pending = false;
-        bareSeconds += _bare.Step(_dt);
-        barePairs += _bare.pairs();
-        ++bareSteps;
-    }
 
 private:
     static void PreTick(btDynamicsWorld* world, btScalar dt) {
         auto* self = static_cast<BareStepper*>(world->getWorldUserInfo());
         if (!self->measuring) return;
         const auto start = Clock::now();
-        self->Finish();
+        const kvtest::AllocationScope allocations;
         self->_bare.Sync(self->_impl);
-        self->_dt = dt;
-        self->_pending = true;
+        self->bareSeconds += self->_bare.Step(dt);
+        self->barePairs += self->_bare.pairs();
+        self->hookAllocations += allocations.count();
         self->hookSeconds += Seconds(start, Clock::now());
     }
 
     PhysicsImpl& _impl;
     BareBullet& _bare;
-    bool _pending = false;
-    float _dt = 0.0f;
 };
 
 // Steady frames of one sample level played by the autopilot, from its 121st frame to its end, with some
@@ -508,6 +499,7 @@ void BM_LevelFrame(benchmark::State& state) {
         int playing = 0;
         PhysicsStats lastStats;
         double lastHook = 0.0;
+        uint64_t lastHookAllocations = 0;
         Clock::time_point frameStart = Clock::now();
         uint64_t allocationsAtStart = kvtest::AllocationCount();
         HeadlessOptions options;
@@ -519,22 +511,23 @@ void BM_LevelFrame(benchmark::State& state) {
             if (stepper.measuring) {
                 const double hook = stepper.hookSeconds - lastHook;
                 frameSeconds += Seconds(frameStart, now) - hook;
-                allocations += allocationsNow - allocationsAtStart;
+                allocations +=
+                    allocationsNow - allocationsAtStart - (stepper.hookAllocations - lastHookAllocations);
                 ++frames;
                 physicsSeconds += stats.stepSeconds - lastStats.stepSeconds - hook;
                 insideSeconds += stats.solverSeconds - lastStats.solverSeconds - hook;
                 const int64_t stepped = static_cast<int64_t>(stats.steps - lastStats.steps);
                 steps += stepped;
                 pairs += stepped * impl.world->getPairCache()->getNumOverlappingPairs();
-                stepper.Finish();
             }
             lastStats = stats;
             lastHook = stepper.hookSeconds;
+            lastHookAllocations = stepper.hookAllocations;
             const bool isPlaying = KVBehaviour::GAME->state() == Game::States::Playing;
             playing = isPlaying ? playing + 1 : 0;
             if (playing == 1 && enemies > 0) SpawnEnemies(enemies, 150.0f);
         };
-        // The frame alone: the autopilot's turn (the player's hands) and the bare step are outside it.
+        // The frame alone: the autopilot's turn (the player's hands) is outside it.
         options.beforeFrame = [&] {
             stepper.measuring = playing >= kWarmUpFrames;
             allocationsAtStart = kvtest::AllocationCount();
