@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,29 @@ public:
             it = _mirrors.erase(it);
         }
         SyncHinges(impl);
+    }
+
+    // Drops the mirrors of the objects that left the engine's world since the last Sync, or whose shape
+    // it rebuilt: the mirrors share their shapes and material pointers (untimed).
+    void Prune(PhysicsImpl& impl) {
+        const btCollisionObjectArray& objects = impl.world->getCollisionObjectArray();
+        _present.clear();
+        for (int i = 0; i < objects.size(); ++i) _present.insert(objects[i]);
+        for (auto it = _mirrors.begin(); it != _mirrors.end();) {
+            const btCollisionObject* source = it->first;
+            const Mirror& m = it->second;
+            // Only an object still in the world is read: an address given again to a new object reads
+            // as a changed signature or user pointer.
+            const bool current = _present.contains(source) && SignatureOf(source) == m.signature &&
+                                 source->getUserPointer() == m.object->getUserPointer();
+            if (current) {
+                ++it;
+                continue;
+            }
+            RemoveHingesOf(m.object.get());
+            _world.removeCollisionObject(m.object.get());
+            it = _mirrors.erase(it);
+        }
     }
 
     // One step, timed, with the bounds of the sleeping objects that moved (which Bullet skips).
@@ -329,6 +353,7 @@ private:
     std::unordered_map<const btTypedConstraint*, Hinge> _hinges;
     std::vector<PairInfo> _info;
     std::vector<btCollisionObject*> _movedStatic;
+    std::unordered_set<const btCollisionObject*> _present;
     uint64_t _generation = 0;
 };
 
@@ -442,10 +467,10 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
-// Syncs and steps the bare world at the start of each of the engine's own Bullet steps (Bullet's
-// pre-tick hook), so that it sees every object exactly as the engine's step does, and no object that
-// the game destroys after the step. The hook's time is kept apart, to be taken out of the engine's
-// figures.
+// Syncs the bare world at the start of each of the engine's own Bullet steps (Bullet's pre-tick hook),
+// so that it sees every object exactly as the engine's step does; the bare step itself runs after the
+// engine's frame, as the engine's ran, on the mirrors of the objects still there. The hook's time is
+// kept apart, to be taken out of the engine's figures.
 class BareStepper {
 public:
     BareStepper(PhysicsImpl& impl, BareBullet& bare) : _impl(impl), _bare(bare) {
@@ -461,21 +486,33 @@ public:
     double bareSeconds = 0.0;
     int64_t barePairs = 0;
 
+    // Steps the bare world for the engine's step synchronised last, if it has not been stepped yet.
+    void Finish() {
+        if (!_pending) return;
+        _pending = false;
+        _bare.Prune(_impl);
+        bareSeconds += _bare.Step(_dt);
+        barePairs += _bare.pairs();
+    }
+
 private:
     static void PreTick(btDynamicsWorld* world, btScalar dt) {
         auto* self = static_cast<BareStepper*>(world->getWorldUserInfo());
         if (!self->measuring) return;
         const auto start = Clock::now();
         const kvtest::AllocationScope allocations;
+        self->Finish();
         self->_bare.Sync(self->_impl);
-        self->bareSeconds += self->_bare.Step(dt);
-        self->barePairs += self->_bare.pairs();
+        self->_dt = dt;
+        self->_pending = true;
         self->hookAllocations += allocations.count();
         self->hookSeconds += Seconds(start, Clock::now());
     }
 
     PhysicsImpl& _impl;
     BareBullet& _bare;
+    bool _pending = false;
+    float _dt = 0.0f;
 };
 
 // Steady frames of one sample level played by the autopilot, from its 121st frame to its end, with some
@@ -519,6 +556,7 @@ void BM_LevelFrame(benchmark::State& state) {
                 const int64_t stepped = static_cast<int64_t>(stats.steps - lastStats.steps);
                 steps += stepped;
                 pairs += stepped * impl.world->getPairCache()->getNumOverlappingPairs();
+                stepper.Finish();
             }
             lastStats = stats;
             lastHook = stepper.hookSeconds;
@@ -527,7 +565,7 @@ void BM_LevelFrame(benchmark::State& state) {
             playing = isPlaying ? playing + 1 : 0;
             if (playing == 1 && enemies > 0) SpawnEnemies(enemies, 150.0f);
         };
-        // The frame alone: the autopilot's turn (the player's hands) is outside it.
+        // The frame alone: the autopilot's turn (the player's hands) and the bare step are outside it.
         options.beforeFrame = [&] {
             stepper.measuring = playing >= kWarmUpFrames;
             allocationsAtStart = kvtest::AllocationCount();
