@@ -1,22 +1,26 @@
-// The sample levels as the game plays them, headless: boot to the end of the first Home frame, the level
-// start (map and navigation ready), and steady frames with 0, 50 and 200 moving enemies. Each physics
-// step is also run, in the same process, by a bare Bullet world that mirrors the engine's (the same
-// shapes, poses and flags, synchronised before each step), so that the engine's cost reads as a ratio
-// to the library's own.
+// The sample levels as the game plays them, headless: boot to the end of the first Home frame, each
+// map's level start (map and navigation ready), and each map's steady frames with 0, 50, 200 and 1,000
+// moving bodies. Each physics step is also run, in the same process, by a bare Bullet world that mirrors
+// the engine's (the same shapes, poses and flags, synchronised as the engine's own Bullet step starts),
+// so that the engine's cost reads as a ratio to the library's own.
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "BenchMode.h"
 #include "app/HeadlessRun.h"
 #include "engine/assets/Instantiate.h"
 #include "engine/core/Engine.h"
@@ -133,6 +137,29 @@ public:
             it = _mirrors.erase(it);
         }
         SyncHinges(impl);
+    }
+
+    // Drops the mirrors of the objects that left the engine's world since the last Sync, or whose shape
+    // it rebuilt: the mirrors share their shapes and material pointers (untimed).
+    void Prune(PhysicsImpl& impl) {
+        const btCollisionObjectArray& objects = impl.world->getCollisionObjectArray();
+        _present.clear();
+        for (int i = 0; i < objects.size(); ++i) _present.insert(objects[i]);
+        for (auto it = _mirrors.begin(); it != _mirrors.end();) {
+            const btCollisionObject* source = it->first;
+            const Mirror& m = it->second;
+            // Only an object still in the world is read: an address given again to a new object reads
+            // as a changed signature or user pointer.
+            const bool current = _present.contains(source) && SignatureOf(source) == m.signature &&
+                                 source->getUserPointer() == m.object->getUserPointer();
+            if (current) {
+                ++it;
+                continue;
+            }
+            RemoveHingesOf(m.object.get());
+            _world.removeCollisionObject(m.object.get());
+            it = _mirrors.erase(it);
+        }
     }
 
     // One step, timed, with the bounds of the sleeping objects that moved (which Bullet skips).
@@ -326,6 +353,7 @@ private:
     std::unordered_map<const btTypedConstraint*, Hinge> _hinges;
     std::vector<PairInfo> _info;
     std::vector<btCollisionObject*> _movedStatic;
+    std::unordered_set<const btCollisionObject*> _present;
     uint64_t _generation = 0;
 };
 
@@ -375,7 +403,10 @@ void BM_BootToFirstHomeFrame(benchmark::State& state) {
         if (!KVBehaviour::GAME || KVBehaviour::GAME->state() != Game::States::Home) state.SkipWithError("no Home");
     }
 }
-BENCHMARK(BM_BootToFirstHomeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BootToFirstHomeFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kvbench::Times(5));
 
 // A level's start: its map copied into the game and its first frame, at whose end the navigation is
 // ready (its baked mesh loaded).
@@ -406,14 +437,94 @@ void BM_LevelStart(benchmark::State& state) {
     state.counters["build at run time ms"] = build / static_cast<double>(n) * 1e3;
     state.counters["allocs"] = static_cast<double>(allocations) / static_cast<double>(n);
 }
-BENCHMARK(BM_LevelStart)->UseManualTime()->Unit(benchmark::kMillisecond)->DenseRange(0, 2)->Iterations(5);
+BENCHMARK(BM_LevelStart)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->DenseRange(0, kvbench::Smoke() ? 0 : 11)
+    ->Iterations(kvbench::Times(5));
 
-// Steady frames of one sample level played by the autopilot, from its 120th frame to its end.
+// ---- Steady frames -------------------------------------------------------------------------------------
+
+constexpr int kSampleMaps = 12;
+constexpr int kWarmUpFrames = 120;
+
+// The ratios of one played level; see BM_LevelFrame.
+struct LevelRatios {
+    double step = 0.0;
+    double frame = 0.0;
+    double frameSameTime = 0.0;
+};
+// Every run's ratios by (moving bodies, map), for the summary that follows the maps.
+std::map<std::pair<int, int>, std::vector<LevelRatios>>& Results() {
+    static std::map<std::pair<int, int>, std::vector<LevelRatios>> results;
+    return results;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// Syncs the bare world at the start of each of the engine's own Bullet steps (Bullet's pre-tick hook),
+// so that it sees every object exactly as the engine's step does; the bare step itself runs after the
+// engine's frame, as the engine's ran, on the mirrors of the objects still there. The hook's time is
+// kept apart, to be taken out of the engine's figures.
+class BareStepper {
+public:
+    BareStepper(PhysicsImpl& impl, BareBullet& bare) : _impl(impl), _bare(bare) {
+        _impl.world->setInternalTickCallback(&BareStepper::PreTick, this, true);
+    }
+    ~BareStepper() { _impl.world->setInternalTickCallback(nullptr, nullptr, true); }
+    BareStepper(const BareStepper&) = delete;
+    BareStepper& operator=(const BareStepper&) = delete;
+
+    bool measuring = false;
+    double hookSeconds = 0.0;
+    uint64_t hookAllocations = 0;
+    double bareSeconds = 0.0;
+    int64_t barePairs = 0;
+
+    // Steps the bare world for the engine's step synchronised last, if it has not been stepped yet.
+    void Finish() {
+        if (!_pending) return;
+        _pending = false;
+        _bare.Prune(_impl);
+        bareSeconds += _bare.Step(_dt);
+        barePairs += _bare.pairs();
+    }
+
+private:
+    static void PreTick(btDynamicsWorld* world, btScalar dt) {
+        auto* self = static_cast<BareStepper*>(world->getWorldUserInfo());
+        if (!self->measuring) return;
+        const auto start = Clock::now();
+        const kvtest::AllocationScope allocations;
+        self->Finish();
+        self->_bare.Sync(self->_impl);
+        self->_dt = dt;
+        self->_pending = true;
+        self->hookAllocations += allocations.count();
+        self->hookSeconds += Seconds(start, Clock::now());
+    }
+
+    PhysicsImpl& _impl;
+    BareBullet& _bare;
+    bool _pending = false;
+    float _dt = 0.0f;
+};
+
+// Steady frames of one sample level played by the autopilot, from its 121st frame to its end, with some
+// moving bodies added. "step/bare" is the engine's physics step over the bare world's step of the same
+// scene; "frame/bare" the whole frame over one bare step; "frame/bare time" the frames over the bare
+// steps of the same simulated time (a frame is shorter than a fixed step). "pairs" and "bare pairs" are
+// the two broadphases' overlapping pairs per step: the mirror is fair while they match.
 void BM_LevelFrame(benchmark::State& state) {
     const int map = static_cast<int>(state.range(0));
     const int enemies = static_cast<int>(state.range(1));
     double frameSeconds = 0, physicsSeconds = 0, insideSeconds = 0, bareSeconds = 0;
-    int64_t frames = 0, steps = 0;
+    int64_t frames = 0, steps = 0, pairs = 0, barePairs = 0;
     uint64_t allocations = 0;
     for (auto _ : state) {
         Run run;
@@ -421,59 +532,122 @@ void BM_LevelFrame(benchmark::State& state) {
         for (int i = 0; i < map; ++i) KVBehaviour::DATAMANAGER->NextLevel();  // the level that plays this map
         PhysicsImpl& impl = PhysicsWorld::Get().impl();
         BareBullet bare;
+        BareStepper stepper(impl, bare);
         int playing = 0;
-        uint64_t lastSteps = 0;
         PhysicsStats lastStats;
+        double lastHook = 0.0;
+        uint64_t lastHookAllocations = 0;
         Clock::time_point frameStart = Clock::now();
         uint64_t allocationsAtStart = kvtest::AllocationCount();
         HeadlessOptions options;
+        if (kvbench::Smoke()) options.maxLevelSeconds = 4.0f;
         options.afterFrame = [&] {
             const auto now = Clock::now();
             const uint64_t allocationsNow = kvtest::AllocationCount();
+            const PhysicsStats stats = PhysicsWorld::Get().stats();
+            if (stepper.measuring) {
+                const double hook = stepper.hookSeconds - lastHook;
+                frameSeconds += Seconds(frameStart, now) - hook;
+                allocations +=
+                    allocationsNow - allocationsAtStart - (stepper.hookAllocations - lastHookAllocations);
+                ++frames;
+                physicsSeconds += stats.stepSeconds - lastStats.stepSeconds - hook;
+                insideSeconds += stats.solverSeconds - lastStats.solverSeconds - hook;
+                const int64_t stepped = static_cast<int64_t>(stats.steps - lastStats.steps);
+                steps += stepped;
+                pairs += stepped * impl.world->getPairCache()->getNumOverlappingPairs();
+                stepper.Finish();
+            }
+            lastStats = stats;
+            lastHook = stepper.hookSeconds;
+            lastHookAllocations = stepper.hookAllocations;
             const bool isPlaying = KVBehaviour::GAME->state() == Game::States::Playing;
             playing = isPlaying ? playing + 1 : 0;
-            const PhysicsStats stats = PhysicsWorld::Get().stats();
             if (playing == 1 && enemies > 0) SpawnEnemies(enemies, 150.0f);
-            if (playing > 120) {
-                frameSeconds += Seconds(frameStart, now);
-                allocations += allocationsNow - allocationsAtStart;
-                ++frames;
-                physicsSeconds += stats.stepSeconds - lastStats.stepSeconds;
-                insideSeconds += stats.solverSeconds - lastStats.solverSeconds;
-                for (uint64_t s = lastSteps; s < stats.steps; ++s) {
-                    bare.Sync(impl);
-                    bareSeconds += bare.Step(Time::fixedDeltaTime());
-                    ++steps;
-                }
-            }
-            lastSteps = stats.steps;
-            lastStats = stats;
         };
-        // The frame alone: the autopilot's turn (the player's hands) and the mirror are outside it.
+        // The frame alone: the autopilot's turn (the player's hands) and the bare step are outside it.
         options.beforeFrame = [&] {
+            stepper.measuring = playing >= kWarmUpFrames;
             allocationsAtStart = kvtest::AllocationCount();
             frameStart = Clock::now();
         };
         std::FILE* out = std::tmpfile();
         PlayLevels(*run.engine, options, out);
         std::fclose(out);
+        stepper.measuring = false;
+        bareSeconds += stepper.bareSeconds;
+        barePairs += stepper.barePairs;
     }
     const double f = static_cast<double>(std::max<int64_t>(frames, 1));
     const double s = static_cast<double>(std::max<int64_t>(steps, 1));
+    const double bareStep = std::max(bareSeconds / s, 1e-12);
+    LevelRatios ratios;
+    ratios.step = physicsSeconds / std::max(bareSeconds, 1e-12);
+    ratios.frame = (frameSeconds / f) / bareStep;
+    ratios.frameSameTime = frameSeconds / std::max(bareSeconds, 1e-12);
+    Results()[{enemies, map}].push_back(ratios);
     state.counters["frame ms"] = frameSeconds / f * 1e3;
     state.counters["physics step ms"] = physicsSeconds / s * 1e3;
     state.counters["inside bullet ms"] = insideSeconds / s * 1e3;
     state.counters["bare bullet ms"] = bareSeconds / s * 1e3;
-    state.counters["step/bare"] = physicsSeconds / std::max(bareSeconds, 1e-12);
-    state.counters["frame/bare"] = (frameSeconds / f) / std::max(bareSeconds / s, 1e-12);
+    state.counters["step/bare"] = ratios.step;
+    state.counters["frame/bare"] = ratios.frame;
+    state.counters["frame/bare time"] = ratios.frameSameTime;
+    state.counters["pairs"] = static_cast<double>(pairs) / s;
+    state.counters["bare pairs"] = static_cast<double>(barePairs) / s;
     state.counters["allocs/frame"] = static_cast<double>(allocations) / f;
+    if (frames == 0) state.SkipWithError("no steady frame");
 }
-BENCHMARK(BM_LevelFrame)
-    ->ArgsProduct({{0, 1, 2}, {0, 50, 200}})
-    ->ArgNames({"map", "enemies"})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+
+// The maps' figures together, per number of moving bodies: the median over the maps (each map's own
+// figure the median of its repetitions), and the lowest and highest map.
+void BM_LevelFrameOverMaps(benchmark::State& state) {
+    const int enemies = static_cast<int>(state.range(0));
+    std::vector<double> step, frame, sameTime;
+    for (auto& [key, runs] : Results()) {
+        if (key.first != enemies) continue;
+        std::vector<double> s, f, t;
+        for (const LevelRatios& r : runs) {
+            s.push_back(r.step);
+            f.push_back(r.frame);
+            t.push_back(r.frameSameTime);
+        }
+        step.push_back(Median(s));
+        frame.push_back(Median(f));
+        sameTime.push_back(Median(t));
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(step.data());
+    if (step.empty()) {
+        state.SkipWithError("no map was measured with this many moving bodies (filter BM_LevelFrame too)");
+        return;
+    }
+    const auto report = [&](const std::string& name, const std::vector<double>& values) {
+        state.counters[name] = Median(values);
+        state.counters[name + " min"] = *std::min_element(values.begin(), values.end());
+        state.counters[name + " max"] = *std::max_element(values.begin(), values.end());
+    };
+    report("step/bare", step);
+    report("frame/bare", frame);
+    report("frame/bare time", sameTime);
+    state.counters["maps"] = static_cast<double>(step.size());
+}
+
+const bool kLevelFramesRegistered = [] {
+    const std::vector<int64_t> maps =
+        kvbench::Smoke() ? std::vector<int64_t>{1} : benchmark::CreateDenseRange(0, kSampleMaps - 1, 1);
+    const std::vector<int64_t> bodies =
+        kvbench::Smoke() ? std::vector<int64_t>{0, 50} : std::vector<int64_t>{0, 50, 200, 1000};
+    benchmark::RegisterBenchmark("BM_LevelFrame", BM_LevelFrame)
+        ->ArgsProduct({maps, bodies})
+        ->ArgNames({"map", "enemies"})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(kvbench::Times(3))
+        ->ReportAggregatesOnly(!kvbench::Smoke());
+    auto* summary = benchmark::RegisterBenchmark("BM_LevelFrameOverMaps", BM_LevelFrameOverMaps);
+    summary->ArgName("enemies")->Iterations(1);
+    for (int64_t n : bodies) summary->Arg(n);
+    return true;
+}();
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Plays 1,000 levels headless and compares the game's resident memory at level 1,000 with that at level
-# 100: a long run must stay flat (within 1 MiB). Usage: bench/level_memory.sh [path/to/game] [levels]
+# Plays 1,000 levels headless and compares the game's resident memory after the 1,000th with that after
+# the 100th: a long run must stay flat (within 1 MiB). Levels are counted as played, lost ones included
+# (a lost level is played again under the same number). Usage: bench/level_memory.sh [game] [levels]
 set -euo pipefail
 
 game=${1:-build/default/app/game}
@@ -12,20 +13,20 @@ trap 'rm -rf "$data"' EXIT
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 
 # One level more than the last one sampled, so the process is still running at that sample.
-coproc GAME { exec stdbuf -oL "$game" --headless --levels $((last + 1)) --data-dir "$data"; }
+coproc GAME { exec stdbuf -oL "$game" --headless --levels $((last + 1)) --data-dir "$data" 2>/dev/null; }
 pid=$GAME_PID
-at_first="" at_last=""
+played=0 at_first="" at_last=""
 while IFS= read -r line <&"${GAME[0]}"; do
-    case "$line" in
-        "level $first: "*) at_first=$(rss_kib "$pid") ;;
-        "level $last: "*) at_last=$(rss_kib "$pid"); break ;;
-    esac
+    [[ "$line" =~ ^level\ [0-9]+:\  ]] || continue
+    played=$((played + 1))
+    if ((played == first)); then at_first=$(rss_kib "$pid"); fi
+    if ((played == last)); then at_last=$(rss_kib "$pid"); break; fi
 done
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 
 if [[ -z "$at_first" || -z "$at_last" ]]; then
-    echo "level_memory: the run ended before level $last" >&2
+    echo "level_memory: the run ended after $played levels, before level $last" >&2
     exit 1
 fi
 growth=$((at_last - at_first))

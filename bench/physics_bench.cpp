@@ -3,8 +3,11 @@
 // 20 triggers, with 50 rays and 5 sphere casts per step. This is the baseline the level benchmark is
 // compared against: "bullet ms" is the time spent inside the physics library's own step.
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -127,5 +130,38 @@ void BM_PhysicsQueries(benchmark::State& state) {
     state.SetItemsProcessed(rounds * 55);
 }
 BENCHMARK(BM_PhysicsQueries)->Unit(benchmark::kMicrosecond);
+
+// The runner's probes of one physics step (a ground sweep and a slope ray, straight down) over the same
+// scene, at 64 places across the roofs, their edges and gaps: made one by one (0), or together (1).
+void BM_RunnerProbes(benchmark::State& state) {
+    Engine engine;
+    BuildLevel();
+    engine.Frames(10, 0.02f);
+    const bool together = state.range(0) == 1;
+    std::vector<glm::vec3> places;
+    for (int i = 0; i < 64; ++i)
+        places.push_back({1.3f * static_cast<float>(i), 0.0f, 2.7f + 0.9f * static_cast<float>(i % 7)});
+    int64_t probes = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        for (const glm::vec3& p : places) {
+            if (together) {
+                std::array<PhysicsCast, 2> casts;
+                casts[0] = PhysicsCast{p + Vector3::up, Vector3::down, 0.5f, 2.0f};
+                casts[1] = PhysicsCast{p + Vector3::up * 0.1f, Vector3::down, 0.0f, 1.0f};
+                std::array<RaycastHit, 2> found;
+                hits += std::popcount(Physics::CastBatch(casts, found));
+            } else {
+                RaycastHit hit;
+                hits += Physics::SphereCast(p + Vector3::up, 0.5f, Vector3::down, hit, 2.0f);
+                hits += Physics::Raycast(p + Vector3::up * 0.1f, Vector3::down, hit, 1.0f);
+            }
+        }
+        probes += static_cast<int64_t>(places.size());
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(probes);
+}
+BENCHMARK(BM_RunnerProbes)->ArgName("together")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

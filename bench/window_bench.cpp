@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include "BenchMode.h"
 #include "app/window/GameWindow.h"
 #include "app/window/WindowRun.h"
 #include "engine/core/Engine.h"
@@ -27,6 +28,9 @@ using namespace engine;
 namespace {
 
 constexpr int kMaxFrames = 60 * 120;
+
+// Frames played in a smoke run, from the level's start.
+constexpr int kSmokeFrames = 60;
 
 int SampleMapCount() {
     int count = 0;
@@ -51,10 +55,15 @@ void BM_WindowLevel(benchmark::State& state) {
         std::filesystem::remove_all(dir);
         EngineSettings settings;
         settings.dataDir = dir;
+        settings.projectSettingsFile = "ProjectSettings.json";
         Engine engine(settings);
         PlayerPrefs::SetInt("LEVEL1", static_cast<int>(state.range(0)));
         KVBootstrapper::ExecuteKVManager();
         SceneManager::LoadScene("Game");
+        if (!KVBehaviour::GAME) {
+            state.SkipWithError("the game scene did not load");
+            return;
+        }
         GameWindow window(engine);
         WindowSettings ws;
         ws.width = 416;
@@ -76,7 +85,8 @@ void BM_WindowLevel(benchmark::State& state) {
         const auto start = Clock::now();
         double worst = 0.0;
         int frames = 0;
-        for (; frames < kMaxFrames && KVBehaviour::GAME->state() == Game::States::Playing; ++frames) {
+        const int maxFrames = kvbench::Smoke() ? kSmokeFrames : kMaxFrames;
+        for (; frames < maxFrames && KVBehaviour::GAME->state() == Game::States::Playing; ++frames) {
             const auto before = Clock::now();
             session.Step(WindowSession::AUTOPILOT_FRAME);
             window.Present();
@@ -84,6 +94,10 @@ void BM_WindowLevel(benchmark::State& state) {
             worst = std::max(worst, std::chrono::duration<double>(Clock::now() - before).count());
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (frames == 0) {
+            state.SkipWithError("the level did not start");
+            return;
+        }
         state.SetIterationTime(seconds);
         state.counters["fps"] = frames / std::max(seconds, 1e-9);
         state.counters["worst_ms"] = worst * 1000.0;
@@ -96,7 +110,8 @@ void BM_WindowLevel(benchmark::State& state) {
 const bool kRegistered = [] {
     auto* b = benchmark::RegisterBenchmark("BM_WindowLevel", BM_WindowLevel);
     b->ArgName("level")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-    for (int level = 1; level <= std::max(1, SampleMapCount()); ++level) b->Arg(level);
+    const int levels = kvbench::Smoke() ? 1 : std::max(1, SampleMapCount());
+    for (int level = 1; level <= levels; ++level) b->Arg(level);
     return true;
 }();
 

@@ -74,6 +74,10 @@ bool Physics::SphereCast(const glm::vec3& origin, float radius, const glm::vec3&
     return World().SphereCast(origin, radius, direction, maxDistance, layerMask, triggers, hitInfo);
 }
 
+uint32_t Physics::CastBatch(std::span<const PhysicsCast> casts, std::span<RaycastHit> hits) {
+    return World().CastBatch(casts, hits);
+}
+
 std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& position, float radius, int layerMask,
                                               QueryTriggerInteraction triggers) {
     PhysicsImpl& world = World();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -44,6 +45,17 @@ struct RaycastHit {
     Rigidbody* rigidbody = nullptr;
     /// The body's transform, else the collider's.
     Transform* transform = nullptr;
+};
+
+/// One of the casts that `Physics::CastBatch` makes together: a ray when `radius` is 0, else a swept
+/// sphere.
+struct PhysicsCast {
+    glm::vec3 origin{0.0f};
+    glm::vec3 direction{0.0f, -1.0f, 0.0f};
+    float radius = 0.0f;
+    float maxDistance = Mathf::Infinity;
+    int layerMask = ~(1 << 2);  // every layer but Ignore Raycast
+    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal;
 };
 
 /// Queries and settings of the current engine's physics world. Every query takes a layer mask (bits of
@@ -96,6 +108,11 @@ public:
                            RaycastHit& hitInfo, float maxDistance = Mathf::Infinity,
                            int layerMask = DefaultRaycastLayers,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    /// Several casts that lie close together (a character's probes around it) with one search of the
+    /// broadphase around them all; each answers exactly as `Raycast` or `SphereCast` would on its own.
+    /// Cast i stores its hit in `hits[i]` and sets bit i of the result when it hits. Makes at most 32
+    /// casts, and no more than there are hits. Allocates nothing once warmed up.
+    static uint32_t CastBatch(std::span<const PhysicsCast> casts, std::span<RaycastHit> hits);
     /// Every collider touching or inside the sphere, nearest surface first.
     static std::vector<Collider*> OverlapSphere(
         const glm::vec3& position, float radius, int layerMask = AllLayers,

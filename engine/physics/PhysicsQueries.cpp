@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "engine/core/GameObject.h"
@@ -195,6 +197,59 @@ void ForEachCandidateCollider(const PhysicsImpl& impl, int mask, bool triggers, 
     }
 }
 
+// The nearest of the candidates that a query hits; ties go to the lower collider instance id.
+struct NearestHit {
+    ColliderProxy* best = nullptr;
+    float t = Mathf::Infinity;
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    void Consider(ColliderProxy* c, float candidateT, const glm::vec3& p, const glm::vec3& n) {
+        if (candidateT < t ||
+            (candidateT == t && c->collider->GetInstanceID() < best->collider->GetInstanceID())) {
+            best = c;
+            t = candidateT;
+            point = p;
+            normal = n;
+        }
+    }
+};
+
+NearestHit NearestRayHit(const PhysicsImpl& impl, const glm::vec3& origin, const glm::vec3& dir, float length,
+                         int mask, bool triggers) {
+    NearestHit nearest;
+    ForEachCandidateCollider(impl, mask, triggers, [&](ColliderProxy* c) {
+        float t;
+        glm::vec3 n;
+        if (impl.RayCollider(c, origin, dir, length, t, n)) nearest.Consider(c, t, glm::vec3(0.0f), n);
+    });
+    nearest.point = origin + dir * nearest.t;
+    return nearest;
+}
+
+NearestHit NearestSweepHit(const PhysicsImpl& impl, float radius, const glm::vec3& origin,
+                           const glm::vec3& dir, float length, int mask, bool triggers) {
+    NearestHit nearest;
+    ForEachCandidateCollider(impl, mask, triggers, [&](ColliderProxy* c) {
+        float t;
+        glm::vec3 p, n;
+        if (impl.SweepCollider(c, radius, origin, dir, length, t, p, n)) nearest.Consider(c, t, p, n);
+    });
+    return nearest;
+}
+
+// Whether the broadphase's ray test from `from` along `dir` (inflated by `inflate`) reaches the object:
+// the very test its tree makes on each of its leaves, so that a subset chosen this way is the set that
+// test would gather.
+bool RayReachesLeaf(const btCollisionObject* obj, const btVector3& from, const btVector3& directionInverse,
+                    const unsigned int signs[3], float length, float inflate) {
+    const auto* proxy = static_cast<const btDbvtProxy*>(obj->getBroadphaseHandle());
+    if (!proxy || !proxy->leaf) return false;
+    const btVector3 aabbMin(-inflate, -inflate, -inflate), aabbMax(inflate, inflate, inflate);
+    const btVector3 bounds[2] = {proxy->leaf->volume.Mins() - aabbMax, proxy->leaf->volume.Maxs() - aabbMin};
+    btScalar tmin = 1.0f, lambdaMin = 0.0f;
+    return btRayAabb2(from, directionInverse, signs, bounds, tmin, lambdaMin, length);
+}
+
 }  // namespace
 
 bool PhysicsImpl::RayCollider(const ColliderProxy* c, const glm::vec3& origin, const glm::vec3& dir,
@@ -254,26 +309,22 @@ bool PhysicsImpl::Raycast(const glm::vec3& origin, const glm::vec3& direction, f
     float length = ClampLength(*broadphase, origin, maxDistance);
     bool triggers = HitsTriggers(q);
     GatherAlong(*this, QueryFilter{this, mask, triggers}, origin, dir, length, 0.0f);
+    if (!all) {
+        const NearestHit nearest = NearestRayHit(*this, origin, dir, length, mask, triggers);
+        if (!nearest.best) return false;
+        if (hit) FillHit(*hit, nearest.best->collider, nearest.point, nearest.normal, nearest.t);
+        return true;
+    }
     overlaps.clear();
     hitNormals.clear();
-    ColliderProxy* best = nullptr;
-    float bestT = Mathf::Infinity;
-    glm::vec3 bestNormal(0.0f);
     ForEachCandidateCollider(*this, mask, triggers, [&](ColliderProxy* c) {
         float t;
         glm::vec3 n;
         if (!RayCollider(c, origin, dir, length, t, n)) return;
-        int id = c->collider->GetInstanceID();
-        if (all) {
-            overlaps.push_back({t, id, c->collider});
-            hitNormals.push_back(n);
-        } else if (t < bestT || (t == bestT && id < best->collider->GetInstanceID())) {
-            best = c;
-            bestT = t;
-            bestNormal = n;
-        }
+        overlaps.push_back({t, c->collider->GetInstanceID(), c->collider});
+        hitNormals.push_back(n);
     });
-    if (all) {
+    {
         hitOrder.resize(overlaps.size());
         for (size_t i = 0; i < hitOrder.size(); ++i) hitOrder[i] = i;
         std::sort(hitOrder.begin(), hitOrder.end(), [&](size_t x, size_t y) {
@@ -289,9 +340,6 @@ bool PhysicsImpl::Raycast(const glm::vec3& origin, const glm::vec3& direction, f
         overlaps.clear();
         return !all->empty();
     }
-    if (!best) return false;
-    if (hit) FillHit(*hit, best->collider, origin + dir * bestT, bestNormal, bestT);
-    return true;
 }
 
 bool PhysicsImpl::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
@@ -303,23 +351,71 @@ bool PhysicsImpl::SphereCast(const glm::vec3& origin, float radius, const glm::v
     float length = ClampLength(*broadphase, origin, maxDistance);
     bool triggers = HitsTriggers(q);
     GatherAlong(*this, QueryFilter{this, mask, triggers}, origin, dir, length, radius);
-    ColliderProxy* best = nullptr;
-    float bestT = Mathf::Infinity;
-    glm::vec3 bestPoint(0.0f), bestNormal(0.0f);
-    ForEachCandidateCollider(*this, mask, triggers, [&](ColliderProxy* c) {
-        float t;
-        glm::vec3 p, n;
-        if (!SweepCollider(c, radius, origin, dir, length, t, p, n)) return;
-        if (t < bestT || (t == bestT && c->collider->GetInstanceID() < best->collider->GetInstanceID())) {
-            best = c;
-            bestT = t;
-            bestPoint = p;
-            bestNormal = n;
-        }
-    });
-    if (!best) return false;
-    FillHit(hit, best->collider, bestPoint, bestNormal, bestT);
+    const NearestHit nearest = NearestSweepHit(*this, radius, origin, dir, length, mask, triggers);
+    if (!nearest.best) return false;
+    FillHit(hit, nearest.best->collider, nearest.point, nearest.normal, nearest.t);
     return true;
+}
+
+uint32_t PhysicsImpl::CastBatch(std::span<const PhysicsCast> casts, std::span<RaycastHit> hits) {
+    Flush();
+    RefreshBounds();
+    const size_t count = std::min({casts.size(), hits.size(), size_t{32}});
+    struct Prepared {
+        glm::vec3 dir;
+        float length;
+        bool valid;
+    };
+    std::array<Prepared, 32> prepared;
+    glm::vec3 lo(Mathf::Infinity), hi(-Mathf::Infinity);
+    for (size_t i = 0; i < count; ++i) {
+        const PhysicsCast& cast = casts[i];
+        Prepared& p = prepared[i];
+        p.dir = Vector3::Normalized(cast.direction);
+        p.valid = p.dir != Vector3::zero && cast.maxDistance > 0.0f && cast.radius >= 0.0f;
+        if (!p.valid) continue;
+        p.length = ClampLength(*broadphase, cast.origin, cast.maxDistance);
+        const glm::vec3 end = cast.origin + p.dir * p.length;
+        lo = glm::min(lo, glm::min(cast.origin, end) - cast.radius);
+        hi = glm::max(hi, glm::max(cast.origin, end) + cast.radius);
+    }
+    // The box around every cast, with room for rounding: each cast picks its own candidates out of it.
+    const glm::vec3 room = glm::vec3(0.01f) + 1e-5f * glm::max(glm::abs(lo), glm::abs(hi));
+    batchCandidates.clear();
+    if (lo.x <= hi.x) {
+        AabbCallback cb;
+        cb.filter = QueryFilter{this, ~0, true};
+        cb.out = &batchCandidates;
+        broadphase->aabbTest(ToBt(lo - room), ToBt(hi + room), cb);
+    }
+    uint32_t found = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const PhysicsCast& cast = casts[i];
+        const Prepared& p = prepared[i];
+        if (!p.valid) continue;
+        const bool triggers = HitsTriggers(cast.triggers);
+        const QueryFilter filter{this, cast.layerMask, triggers};
+        const btVector3 from = ToBt(cast.origin);
+        btVector3 directionInverse;
+        unsigned int signs[3];
+        for (int k = 0; k < 3; ++k) {
+            directionInverse[k] = p.dir[k] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / p.dir[k];
+            signs[k] = directionInverse[k] < 0.0f;
+        }
+        candidates.clear();
+        for (const btCollisionObject* obj : batchCandidates)
+            if (filter.Candidate(obj->getBroadphaseHandle()) &&
+                RayReachesLeaf(obj, from, directionInverse, signs, p.length, cast.radius))
+                candidates.push_back(obj);
+        const NearestHit nearest =
+            cast.radius > 0.0f
+                ? NearestSweepHit(*this, cast.radius, cast.origin, p.dir, p.length, cast.layerMask, triggers)
+                : NearestRayHit(*this, cast.origin, p.dir, p.length, cast.layerMask, triggers);
+        if (!nearest.best) continue;
+        FillHit(hits[i], nearest.best->collider, nearest.point, nearest.normal, nearest.t);
+        found |= 1u << i;
+    }
+    return found;
 }
 
 void PhysicsImpl::Overlap(const glm::vec3& center, float radius, int mask, QueryTriggerInteraction q) {

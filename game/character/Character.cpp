@@ -1,5 +1,7 @@
 #include "game/character/Character.h"
 
+#include <array>
+
 #include "game/abilities/AbilityHolder.h"
 
 #include "engine/anim/Animator.h"
@@ -91,8 +93,23 @@ void Character::FixedUpdate() {
         RunMovement();
         rb->SetAngularVelocity(Vector3::zero);
     }
-    CheckGroundBelow();
-    CheckSlope();
+    ProbeGround();
+}
+
+void Character::ProbeGround() {
+    const glm::vec3 position = transform()->position();
+    std::array<PhysicsCast, 2> casts;
+    casts[0].origin = position + Vector3::up;
+    casts[0].direction = Vector3::down;
+    casts[0].radius = 0.5f;
+    casts[0].maxDistance = 2.0f;
+    casts[1].origin = position + Vector3::up * 0.1f;
+    casts[1].direction = Vector3::down;
+    casts[1].maxDistance = 1.0f;
+    std::array<RaycastHit, 2> hits;
+    const uint32_t found = Physics::CastBatch(casts, hits);
+    CheckGroundBelow((found & 1u) != 0, hits[0]);
+    CheckSlope((found & 2u) != 0, hits[1]);
 }
 
 void Character::RunMovement() {
@@ -105,9 +122,8 @@ void Character::RunMovement() {
     rb->SetVelocity(glm::vec3(forward.x * s, rb->velocity().y, forward.z * s));
 }
 
-void Character::CheckGroundBelow() {
-    RaycastHit hit;
-    _isGrounded = Physics::SphereCast(transform()->position() + Vector3::up, 0.5f, Vector3::down, hit, 2.0f);
+void Character::CheckGroundBelow(bool found, const RaycastHit& hit) {
+    _isGrounded = found;
     if (_isGrounded) {
         Roof* hitRoof = hit.collider->GetComponent<Roof>();
         if (hitRoof) {
@@ -127,9 +143,8 @@ void Character::CheckGroundBelow() {
     }
 }
 
-void Character::CheckSlope() {
-    RaycastHit hit;
-    if (!Physics::Raycast(transform()->position() + Vector3::up * 0.1f, Vector3::down, hit, 1.0f)) return;
+void Character::CheckSlope(bool found, const RaycastHit& hit) {
+    if (!found) return;
     if (!_isGrounded || _isJumping) return;
     rb->SetVelocity(Vector3::ProjectOnPlane(rb->velocity(), hit.normal));
 }

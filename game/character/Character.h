@@ -12,6 +12,7 @@
 namespace engine {
 class Animator;
 class Rigidbody;
+struct RaycastHit;
 }  // namespace engine
 class Roof;
 
@@ -81,8 +82,10 @@ protected:
 
 private:
     void RunMovement();
-    void CheckGroundBelow();
-    void CheckSlope();
+    /// The ground sweep and the slope ray of a physics step, made together.
+    void ProbeGround();
+    void CheckGroundBelow(bool found, const engine::RaycastHit& hit);
+    void CheckSlope(bool found, const engine::RaycastHit& hit);
     void ShowJumpHint();
     void PlaySound(const std::string& name, float volume, float soundPitch);
 

@@ -185,6 +185,8 @@ struct PhysicsImpl {
                      float& t, glm::vec3& normal) const;
     bool SweepCollider(const ColliderProxy* c, float radius, const glm::vec3& origin, const glm::vec3& dir,
                        float length, float& t, glm::vec3& point, glm::vec3& normal) const;
+    /// See `Physics::CastBatch`.
+    uint32_t CastBatch(std::span<const PhysicsCast> casts, std::span<RaycastHit> hits);
     /// Fills `overlaps`, nearest first.
     void Overlap(const glm::vec3& center, float radius, int mask, QueryTriggerInteraction q);
 
@@ -307,6 +309,7 @@ struct PhysicsImpl {
     };
     std::vector<OverlapHit> overlaps;
     std::vector<const btCollisionObject*> candidates;
+    std::vector<const btCollisionObject*> batchCandidates;  // around all the casts of a batch
     std::vector<glm::vec3> hitNormals;
     std::vector<size_t> hitOrder;
     std::vector<RaycastHit> rayHits;  // the fixed-buffer ray query's, reused

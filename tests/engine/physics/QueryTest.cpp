@@ -359,3 +359,127 @@ TEST_F(PhysicsQueryTest, ColliderGeometryHelpers) {
 }
 
 }  // namespace
+
+namespace {
+
+void ExpectSameHit(bool batchFound, const RaycastHit& batch, bool aloneFound, const RaycastHit& alone) {
+    ASSERT_EQ(batchFound, aloneFound);
+    if (!aloneFound) return;
+    EXPECT_EQ(batch.collider, alone.collider) << NameOf(batch) << " against " << NameOf(alone);
+    EXPECT_EQ(batch.distance, alone.distance);
+    EXPECT_EQ(batch.point, alone.point);
+    EXPECT_EQ(batch.normal, alone.normal);
+    EXPECT_EQ(batch.rigidbody, alone.rigidbody);
+    EXPECT_EQ(batch.transform, alone.transform);
+}
+
+// Each cast of the batch, made on its own by the plain query.
+bool CastAlone(const PhysicsCast& cast, RaycastHit& hit) {
+    if (cast.radius == 0.0f)
+        return Physics::Raycast(cast.origin, cast.direction, hit, cast.maxDistance, cast.layerMask,
+                                cast.triggers);
+    return Physics::SphereCast(cast.origin, cast.radius, cast.direction, hit, cast.maxDistance,
+                               cast.layerMask, cast.triggers);
+}
+
+PhysicsCast Cast(glm::vec3 origin, glm::vec3 direction, float radius, float maxDistance,
+                 int mask = Physics::DefaultRaycastLayers,
+                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) {
+    return PhysicsCast{origin, direction, radius, maxDistance, mask, triggers};
+}
+
+// The runner's probes at a position: the ground sweep and the slope ray.
+std::vector<PhysicsCast> GroundProbes(glm::vec3 p) {
+    return {Cast(p + glm::vec3(0, 1, 0), {0, -1, 0}, 0.5f, 2.0f),
+            Cast(p + glm::vec3(0, 0.1f, 0), {0, -1, 0}, 0.0f, 1.0f)};
+}
+
+}  // namespace
+
+// Casts made together answer exactly as each made alone: the same collider, distance, point and normal,
+// over roofs of every shape, their edges, triggers, layers, bodies, objects moved since the last step and
+// casts that cannot hit.
+TEST_F(PhysicsQueryTest, CastBatchAnswersAsEachCastAlone) {
+    MakeBox("roof", {0, -0.5f, 0}, {4, 1, 10});
+    MakeBox("tilted", {6, -0.5f, 0}, {4, 1, 4})
+        ->transform()
+        ->SetRotation(glm::quat(glm::vec3(0.3f, 0, 0.2f)));
+    MakeSphere("dome", {-6, -1.5f, 0}, 2.0f);
+    MakeCapsule("pipe", {0, 0.3f, 4}, 0.3f, 3.0f)
+        ->transform()
+        ->SetRotation(glm::quat(glm::vec3(0, 0, 1.5708f)));
+    MakeBox("zone", {0, 0.5f, -3}, {2, 1, 2}, BodyKind::None, true);
+    MakeBox("layer8", {12, -0.5f, 0}, {4, 1, 4})->SetLayer(8);
+    MakeBox("ignoreRaycast", {-12, -0.5f, 0}, {4, 1, 4})->SetLayer(2);
+    MakeBox("crate", {0, 0.5f, 7}, {1, 1, 1}, BodyKind::Dynamic);
+    MakeCapsule("walker", {2, 1.0f, -6}, 0.4f, 1.8f, BodyKind::Kinematic);
+    MakeBox("twinA", {0, -0.5f, 20}, {2, 1, 2});
+    MakeBox("twinB", {0, -0.5f, 20}, {2, 1, 2});
+    std::unique_ptr<Mesh> ramp = Mesh::CreateBox({3, 1, 3});
+    GameObject* rampObject = GameObject::Create("rampMesh");
+    rampObject->transform()->SetPosition({0, -0.5f, 30});
+    rampObject->AddComponent<MeshCollider>()->SetSharedMesh(ramp.get());
+    GameObject* moved = MakeBox("moved", {0, -0.5f, 40}, {2, 1, 2});
+    Frame();
+    moved->transform()->SetPosition({0, -0.5f, 44});  // after the step: its bounds are stale
+
+    struct Case {
+        const char* what;
+        std::vector<PhysicsCast> casts;
+    };
+    const Case cases[] = {
+        {"on a box roof", GroundProbes({0, 0, 0})},
+        {"just past a roof's edge", GroundProbes({2.3f, 0, 0})},
+        {"just inside a roof's edge", GroundProbes({1.9f, 0, 0})},
+        {"on a tilted box", GroundProbes({6, 0.2f, 0})},
+        {"on a sphere", GroundProbes({-6, 0.5f, 0})},
+        {"on a lying capsule", GroundProbes({0, 0.6f, 4})},
+        {"in a trigger", GroundProbes({0, 0, -3})},
+        {"beside a kinematic body", GroundProbes({2.6f, 0, -6})},
+        {"over a dynamic body", GroundProbes({0, 1.0f, 7})},
+        {"on twins of equal distance", GroundProbes({0, 0, 20})},
+        {"on a mesh", GroundProbes({0, 0, 30})},
+        {"where a box moved since the step", GroundProbes({0, 0, 44})},
+        {"where a box was at the step", GroundProbes({0, 0, 40})},
+        {"in the air", GroundProbes({30, 5, 0})},
+        {"starting inside the roof", GroundProbes({0, -0.8f, 0})},
+        {"layers and triggers",
+         {Cast({12, 1, 0}, {0, -1, 0}, 0.0f, 3.0f), Cast({12, 1, 0}, {0, -1, 0}, 0.0f, 3.0f, ~(1 << 8)),
+          Cast({-12, 1, 0}, {0, -1, 0}, 0.5f, 3.0f), Cast({-12, 1, 0}, {0, -1, 0}, 0.5f, 3.0f, 1 << 2),
+          Cast({0, 2, -3}, {0, -1, 0}, 0.0f, 3.0f, Physics::DefaultRaycastLayers,
+               QueryTriggerInteraction::Ignore),
+          Cast({0, 2, -3}, {0, -1, 0}, 0.3f, 3.0f, Physics::DefaultRaycastLayers,
+               QueryTriggerInteraction::Collide)}},
+        {"far apart and along",
+         {Cast({0, 0.5f, -20}, {0, 0, 1}, 0.0f, Mathf::Infinity),
+          Cast({-20, 0.2f, 0}, {1, 0, 0.01f}, 0.25f, 50.0f), Cast({0, 10, 20}, {0.1f, -1, 0}, 0.0f, 100.0f)}},
+        {"casts that cannot hit",
+         {Cast({0, 1, 0}, {0, 0, 0}, 0.0f, 5.0f), Cast({0, 1, 0}, {0, -1, 0}, -1.0f, 5.0f),
+          Cast({0, 1, 0}, {0, -1, 0}, 0.0f, 0.0f), Cast({0, 1, 0}, {0, -1, 0}, 0.5f, -2.0f)}},
+    };
+    for (const bool globalTriggers : {true, false}) {
+        Physics::SetQueriesHitTriggers(globalTriggers);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (globalTriggers ? "" : ", triggers off globally"));
+            std::vector<RaycastHit> hits(c.casts.size());
+            const uint32_t found = Physics::CastBatch(c.casts, hits);
+            for (size_t i = 0; i < c.casts.size(); ++i) {
+                SCOPED_TRACE("cast " + std::to_string(i));
+                RaycastHit alone;
+                const bool aloneFound = CastAlone(c.casts[i], alone);
+                ExpectSameHit((found >> i) & 1u, hits[i], aloneFound, alone);
+            }
+        }
+    }
+    Physics::SetQueriesHitTriggers(true);
+    const std::vector<PhysicsCast> probes = GroundProbes({0, 0, 0});
+    std::array<RaycastHit, 2> hits;
+    EXPECT_EQ(Physics::CastBatch(probes, hits), 3u) << "both probes find the roof";
+    EXPECT_EQ(Physics::CastBatch(probes, std::span<RaycastHit>(hits.data(), 1)), 1u)
+        << "no more casts than hits";
+    kvtest::AllocationScope allocations;
+    Physics::CastBatch(probes, hits);
+    if (kvtest::AllocationsCounted()) {
+        EXPECT_EQ(allocations.count(), 0u);
+    }
+}
