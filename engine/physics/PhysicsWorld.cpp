@@ -131,6 +131,7 @@ void PhysicsImpl::ReserveScratch() {
     staleBounds.reserve(kObjects);
     overlaps.reserve(kHits);
     candidates.reserve(kHits);
+    batchCandidates.reserve(kHits);
     hitNormals.reserve(kHits);
     hitOrder.reserve(kHits);
     rayHits.reserve(kHits);
