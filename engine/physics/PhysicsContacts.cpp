@@ -14,6 +14,12 @@ namespace {
 // touching (resting contacts settle within a few micrometres of zero).
 constexpr float kTouchTolerance = 1e-3f;
 
+// A point the solver pushed on is a touch however far apart it was found: a fast body meets a surface
+// within the step (a swept contact, or one found a little early), and may have left it by the end.
+bool Touches(const btManifoldPoint& pt) {
+    return pt.getDistance() <= kTouchTolerance || pt.getAppliedImpulse() > 0.0f;
+}
+
 // Points kept for each collision handed to the hooks before it grows (Bullet's manifold holds four; a
 // body of several parts has more than one manifold with another).
 constexpr size_t kContactsReserved = 8;
@@ -79,7 +85,7 @@ void PhysicsImpl::CollectContacts() {
         const btCollisionObject* o1 = manifold->getBody1();
         for (int p = 0; p < n; ++p) {
             const btManifoldPoint& pt = manifold->getContactPoint(p);
-            if (pt.getDistance() > kTouchTolerance) continue;
+            if (!Touches(pt)) continue;
             ColliderProxy* c0 = Resolve(o0, pt.m_index0);
             ColliderProxy* c1 = Resolve(o1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
