@@ -326,7 +326,16 @@ private:
     void ForgetBounds(SimObject* s);
     void SyncCollider(ColliderProxy* c);
     static int Depth(const BodyProxy* b);
+    /// A body's Bullet body made again from its solids and settings, in these steps.
     void RebuildBody(BodyProxy* b);
+    void LeaveWorldForRebuild(BodyProxy* b);
+    /// The body's shape (its one convex collider's, a compound of them, or empty) and its offset from
+    /// the transform; `inv` is the inverse of the transform's pose.
+    btCollisionShape* ComposeBodyShape(BodyProxy* b, const btTransform& inv);
+    void SetPairFilter(BodyProxy* b);
+    void SetMassAndFlags(BodyProxy* b, btCollisionShape* used);
+    void SetMotion(BodyProxy* b, const btTransform& pose, const btVector3& linear, const btVector3& angular);
+    void JoinWorld(BodyProxy* b);
     void FlushJoints();
     void RemoveConstraint(JointProxy* j);
     void ReAddEverything();
