@@ -101,7 +101,9 @@ private:
             _changeList->push_back(this);
         }
     }
+    /// The world position and rotation; the matrix waits until something asks for it.
     void UpdateWorld() const;
+    void UpdateMatrix() const;
     void SetParentInternal(Transform* parent, int index);
 
     glm::vec3 _localPosition{0.0f};
@@ -111,8 +113,10 @@ private:
     ChildList _children;
 
     mutable glm::mat4 _localToWorld{1.0f};
+    mutable glm::vec3 _worldPosition{0.0f};
     mutable glm::quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool _worldDirty = true;
+    mutable bool _matrixDirty = true;
     bool _inChangeList = false;
     uint16_t _watchers = 0;
     ChangeList* _changeList = nullptr;
