@@ -20,7 +20,7 @@ bool Transform::ResetForReuse() {
     if (_changeList && _inChangeList) std::erase(*_changeList, this);
     _inChangeList = false;
     _changeList = nullptr;
-    _worldDirty = _matrixDirty = true;
+    _worldDirty = _matrixDirty = _inverseDirty = true;
     return true;
 }
 
@@ -39,7 +39,7 @@ void Transform::Unwatch() {
 void Transform::MarkWorldDirty() {
     _worldStamp = ++g_stamp;
     NoteChange();
-    _worldDirty = _matrixDirty = true;
+    _worldDirty = _matrixDirty = _inverseDirty = true;
     // Children of a dirty transform are dirty already, but their stamps must move on too.
     for (Transform* c : _children) c->MarkWorldDirty();
 }
@@ -113,16 +113,27 @@ void Transform::SetRotation(const glm::quat& q) {
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
-    SetPosition(p);
-    SetRotation(q);
+    // One change for both: the children are marked once.
+    _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
+    _localRotation = glm::normalize(_parent ? glm::inverse(_parent->rotation()) * q : q);
+    MarkWorldDirty();
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f));
 }
 
+const glm::mat4& Transform::worldToLocalMatrix() const {
+    // Kept until the transform moves: the parents of moving objects rarely move themselves.
+    if (_inverseDirty) {
+        _worldToLocal = glm::inverse(localToWorldMatrix());
+        _inverseDirty = false;
+    }
+    return _worldToLocal;
+}
+
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
-    return glm::vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(p, 1.0f));
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f));
 }
 
 glm::vec3 Transform::TransformVector(const glm::vec3& v) const {

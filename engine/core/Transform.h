@@ -45,7 +45,7 @@ public:
     void SetForward(const glm::vec3& direction) { SetRotation(Quaternion::LookRotation(direction)); }
 
     const glm::mat4& localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    const glm::mat4& worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& p) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
     glm::vec3 TransformDirection(const glm::vec3& d) const { return rotation() * d; }
@@ -117,6 +117,8 @@ private:
     mutable glm::quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool _worldDirty = true;
     mutable bool _matrixDirty = true;
+    mutable glm::mat4 _worldToLocal{1.0f};
+    mutable bool _inverseDirty = true;
     bool _inChangeList = false;
     uint16_t _watchers = 0;
     ChangeList* _changeList = nullptr;

@@ -129,8 +129,25 @@ void PhysicsImpl::Unplace(ColliderProxy* c) {
 }
 
 btTransform PhysicsImpl::ColliderPose(const ColliderProxy* c) const {
-    ColliderGeometry g = c->collider->geometry();
-    return btTransform(ToBt(g.rotation), ToBt(g.center));
+    // The centre and rotation of the collider's geometry, without working out the rest of it.
+    const Collider* col = c->collider;
+    const Transform* t = col->transform();
+    glm::vec3 center;
+    switch (col->shape()) {
+        case ColliderShape::Box:
+            center = t->TransformPoint(static_cast<const BoxCollider*>(col)->center());
+            break;
+        case ColliderShape::Sphere:
+            center = t->TransformPoint(static_cast<const SphereCollider*>(col)->center());
+            break;
+        case ColliderShape::Capsule:
+            center = t->TransformPoint(static_cast<const CapsuleCollider*>(col)->center());
+            break;
+        case ColliderShape::Mesh:
+            center = t->position();
+            break;
+    }
+    return btTransform(ToBt(t->rotation()), ToBt(center));
 }
 
 bool PhysicsImpl::RescaleBox(ColliderProxy* c) {

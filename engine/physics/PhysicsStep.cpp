@@ -31,15 +31,17 @@ void PhysicsImpl::UpdateChildTransforms(BodyProxy* b) {
 
 void PhysicsImpl::SetBodyPose(BodyProxy* b, bool teleport) {
     Transform* t = b->transform;
-    btTransform pose(ToBt(t->rotation()), ToBt(t->position()));
+    const glm::vec3 position = t->position();
+    const glm::quat rotation = t->rotation();
+    btTransform pose(ToBt(rotation), ToBt(position));
     if (b->hasComOffset) pose = pose * b->comOffset;
     b->body->setWorldTransform(pose);
     // A kinematic body keeps its previous pose as the interpolation pose: Bullet derives its velocity.
     if (teleport) b->body->setInterpolationWorldTransform(pose);
     MarkBoundsStale(b);
     b->stamp = t->worldStamp();
-    b->lastWrittenPosition = t->position();
-    b->lastWrittenRotation = t->rotation();
+    b->lastWrittenPosition = position;
+    b->lastWrittenRotation = rotation;
 }
 
 void PhysicsImpl::Sync() {
