@@ -50,13 +50,26 @@ Surface SurfaceOf(const PhysicMaterial* m) {
 
 }  // namespace
 
+uint8_t PhysicsImpl::HookOf(EventKind kind, bool trigger) {
+    switch (kind) {
+        case EventKind::Enter:
+            return trigger ? kTriggerEnterHook : kCollisionEnterHook;
+        case EventKind::Stay:
+            return trigger ? kTriggerStayHook : kCollisionStayHook;
+        case EventKind::Exit:
+            break;
+    }
+    return trigger ? kTriggerExitHook : kCollisionExitHook;
+}
+
 bool CombineSurfaces(btManifoldPoint& point, const btCollisionObjectWrapper* side0, int, int,
                      const btCollisionObjectWrapper* side1, int, int) {
     const PhysicMaterial* m0 = MaterialOf(side0);
     const PhysicMaterial* m1 = MaterialOf(side1);
     if (!m0 && !m1) return true;
     const Surface a = SurfaceOf(m0), b = SurfaceOf(m1);
-    point.m_combinedFriction = PhysicMaterial::Combine(a.friction, a.frictionCombine, b.friction, b.frictionCombine);
+    point.m_combinedFriction =
+        PhysicMaterial::Combine(a.friction, a.frictionCombine, b.friction, b.frictionCombine);
     point.m_combinedRestitution =
         PhysicMaterial::Combine(a.bounciness, a.bounceCombine, b.bounciness, b.bounceCombine);
     return true;
@@ -166,10 +179,12 @@ void PhysicsImpl::Deliver(EventKind kind, bool trigger, Collider* self, Rigidbod
     Ref<Collider> otherRef(other);
     GameObject* objects[2] = {self->gameObject(), selfBody ? selfBody->gameObject() : nullptr};
     if (objects[1] == objects[0]) objects[1] = nullptr;
+    const uint8_t hook = HookOf(kind, trigger);
     for (GameObject* go : objects) {
         if (!go || !IsAlive(go)) continue;
         receivers.clear();
-        for (const auto& comp : go->components()) receivers.emplace_back(comp.get());
+        for (const auto& comp : go->components())
+            if (comp->contactHooks() & hook) receivers.emplace_back(comp.get());
         for (auto& ref : receivers) {
             Component* comp = ref.get();
             if (!comp) continue;

@@ -355,6 +355,8 @@ private:
     void Deliver(EventKind kind, bool trigger, Collider* self, Rigidbody* selfBody, Collider* other,
                  const Collision* collision);
     void MarkDelivered(uint64_t key);
+    /// The component hook an event calls (a `ContactHook` bit).
+    static uint8_t HookOf(EventKind kind, bool trigger);
 };
 
 /// Pair key of two colliders: lower instance id in the high half.
