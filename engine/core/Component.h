@@ -128,9 +128,9 @@ private:
     uint8_t _contactHooks = kEveryContactHook;
 };
 
-// A hook that `T` (or a base below Component) declares names its own class, and may be out of reach
-// here (protected): either way the requirement fails, and the hook counts as declared.
-/// The contact and trigger hooks that `T` or one of its bases below Component overrides.
+/// The contact and trigger hooks that `T` or one of its bases below Component overrides. A hook that
+/// they declare names their own class, and may be out of reach here (protected): either way the
+/// requirement fails, and the hook counts as declared.
 template <class T>
 constexpr uint8_t ContactHooksOf() {
     using CollisionHook = void (Component::*)(const Collision&);

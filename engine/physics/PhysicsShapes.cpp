@@ -132,21 +132,22 @@ btTransform PhysicsImpl::ColliderPose(const ColliderProxy* c) const {
     // The centre and rotation of the collider's geometry, without working out the rest of it.
     const Collider* col = c->collider;
     const Transform* t = col->transform();
-    glm::vec3 center;
+    glm::vec3 local(0.0f);
     switch (col->shape()) {
         case ColliderShape::Box:
-            center = t->TransformPoint(static_cast<const BoxCollider*>(col)->center());
+            local = static_cast<const BoxCollider*>(col)->center();
             break;
         case ColliderShape::Sphere:
-            center = t->TransformPoint(static_cast<const SphereCollider*>(col)->center());
+            local = static_cast<const SphereCollider*>(col)->center();
             break;
         case ColliderShape::Capsule:
-            center = t->TransformPoint(static_cast<const CapsuleCollider*>(col)->center());
+            local = static_cast<const CapsuleCollider*>(col)->center();
             break;
         case ColliderShape::Mesh:
-            center = t->position();
             break;
     }
+    // The transform's own origin is its position, to the bit, without its matrix.
+    const glm::vec3 center = local == glm::vec3(0.0f) ? t->position() : t->TransformPoint(local);
     return btTransform(ToBt(t->rotation()), ToBt(center));
 }
 

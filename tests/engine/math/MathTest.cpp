@@ -113,8 +113,9 @@ bool SameBits(const glm::vec3& a, const glm::vec3& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The world position read alone is the world matrix's translation to the bit, on chains of rotated and
-// unevenly scaled parents, whichever of the two is asked for first, and after a parent moves.
+// The world position read alone is the world matrix's translation (and the origin transformed) to the bit, on
+// chains of rotated and unevenly scaled parents, whichever of the two is asked for first, and after a parent
+// moves.
 TEST_F(TransformTest, WorldPositionIsTheMatrixTranslationToTheBit) {
     std::mt19937 random(11);
     std::uniform_real_distribution<float> coord(-50.0f, 50.0f), unit(-1.0f, 1.0f), scale(0.2f, 3.0f);
@@ -135,6 +136,7 @@ TEST_F(TransformTest, WorldPositionIsTheMatrixTranslationToTheBit) {
         const bool matrixFirst = round % 2 == 1;
         for (Transform* t : chain) {
             SCOPED_TRACE(round);
+            EXPECT_TRUE(SameBits(t->TransformPoint(glm::vec3(0.0f)), t->position()));
             if (matrixFirst) {
                 const glm::vec3 fromMatrix(t->localToWorldMatrix()[3]);
                 EXPECT_TRUE(SameBits(t->position(), fromMatrix));
