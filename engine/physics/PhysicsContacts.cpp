@@ -220,6 +220,26 @@ void PhysicsImpl::Deliver(EventKind kind, bool trigger, Collider* self, Rigidbod
     --dispatchDepth;
 }
 
+bool PhysicsImpl::Hears(const Collider* self, const Rigidbody* selfBody, uint8_t hook) {
+    const GameObject* objects[2] = {self->gameObject(), selfBody ? selfBody->gameObject() : nullptr};
+    for (const GameObject* go : objects) {
+        if (!go || !IsAlive(go)) continue;
+        for (const auto& comp : go->components())
+            if (comp->contactHooks() & hook) return true;
+    }
+    return false;
+}
+
+void PhysicsImpl::FillSide(PendingEvent& e, bool sideA) {
+    Collider* self = sideA ? e.a.get() : e.b.get();
+    Collider* other = sideA ? e.b.get() : e.a.get();
+    const ContactRecord* first = e.first >= 0 ? &records[static_cast<size_t>(e.first)] : nullptr;
+    Collision& out = collisionPool[static_cast<size_t>(sideA ? e.collisionA : e.collisionB)];
+    FillCollision(out, self, other, self->attachedRigidbody(), other->attachedRigidbody(), first, e.count,
+                  sideA);
+    (sideA ? e.filledA : e.filledB) = true;
+}
+
 void PhysicsImpl::MarkDelivered(uint64_t key) {
     auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
                                [](const Pair& p, uint64_t k) { return p.key < k; });
@@ -277,21 +297,16 @@ void PhysicsImpl::DiffAndDispatch() {
     size_t cur = 0;
     for (PendingEvent& e : events) {
         if (e.trigger) continue;
-        Collider* a = e.a.get();
-        Collider* b = e.b.get();
-        const ContactRecord* first = nullptr;
-        int count = 0;
         if (e.kind != EventKind::Exit) {
             while (cur < current.size() && current[cur].pair.key < e.key) ++cur;
             if (cur < current.size() && current[cur].pair.key == e.key) {
-                first = &records[static_cast<size_t>(current[cur].first)];
-                count = current[cur].count;
+                e.first = current[cur].first;
+                e.count = current[cur].count;
             }
         }
-        Rigidbody* ba = a->attachedRigidbody();
-        Rigidbody* bb = b->attachedRigidbody();
-        FillCollision(collisionPool[static_cast<size_t>(e.collisionA)], a, b, ba, bb, first, count, true);
-        FillCollision(collisionPool[static_cast<size_t>(e.collisionB)], b, a, bb, ba, first, count, false);
+        const uint8_t hook = HookOf(e.kind, false);
+        if (Hears(e.a.get(), e.a->attachedRigidbody(), hook)) FillSide(e, true);
+        if (Hears(e.b.get(), e.b->attachedRigidbody(), hook)) FillSide(e, false);
     }
 
     auto live = [](Collider* c, uint32_t gen) { return c && c->_proxy && c->_proxy->generation == gen; };
@@ -304,9 +319,13 @@ void PhysicsImpl::DiffAndDispatch() {
         if (e.kind == EventKind::Enter) MarkDelivered(e.key);
         const Collision* ca = e.trigger ? nullptr : &collisionPool[static_cast<size_t>(e.collisionA)];
         const Collision* cb = e.trigger ? nullptr : &collisionPool[static_cast<size_t>(e.collisionB)];
+        const uint8_t hook = HookOf(e.kind, e.trigger);
+        // An earlier hook may have given a side a component that hears this one.
+        if (!e.trigger && !e.filledA && Hears(a, a->attachedRigidbody(), hook)) FillSide(e, true);
         Deliver(e.kind, e.trigger, a, a->attachedRigidbody(), b, ca);
         if (!e.a || !e.b) continue;
         if (e.kind != EventKind::Exit && (!live(a, e.genA) || !live(b, e.genB))) continue;
+        if (!e.trigger && !e.filledB && Hears(b, b->attachedRigidbody(), hook)) FillSide(e, false);
         Deliver(e.kind, e.trigger, b, b->attachedRigidbody(), a, cb);
     }
     for (PendingEvent& e : events) {

@@ -291,6 +291,12 @@ struct PhysicsImpl {
         uint32_t genB;
         int collisionA;
         int collisionB;
+        // The event's contact records, and whether each side's collision was filled from them: a side
+        // whose objects have no component with the event's hook is filled only if one joins.
+        int first = -1;
+        int count = 0;
+        bool filledA = false;
+        bool filledB = false;
     };
     std::vector<ContactRecord> records;
     std::vector<CurrentPair> current;
@@ -357,6 +363,10 @@ private:
     void MarkDelivered(uint64_t key);
     /// The component hook an event calls (a `ContactHook` bit).
     static uint8_t HookOf(EventKind kind, bool trigger);
+    /// Whether a component of the collider's object or of its body's has the hook.
+    static bool Hears(const Collider* self, const Rigidbody* selfBody, uint8_t hook);
+    /// Fills one side's collision of a pending event (`a` is the pair's lower side).
+    void FillSide(PendingEvent& e, bool sideA);
 };
 
 /// Pair key of two colliders: lower instance id in the high half.
