@@ -1,8 +1,10 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -14,6 +16,17 @@ class GameObject;
 class Transform;
 class Collider;
 struct Collision;
+
+/// The contact and trigger hooks, as bits of `Component::contactHooks`.
+enum ContactHook : uint8_t {
+    kCollisionEnterHook = 1 << 0,
+    kCollisionStayHook = 1 << 1,
+    kCollisionExitHook = 1 << 2,
+    kTriggerEnterHook = 1 << 3,
+    kTriggerStayHook = 1 << 4,
+    kTriggerExitHook = 1 << 5,
+    kEveryContactHook = 0x3F,
+};
 
 /// A part of a game object. Carries the lifecycle hooks; the engine calls them in the order of the
 /// frame (see Engine). `enabled` switches the per-frame hooks off; contact and trigger events are still
@@ -83,6 +96,9 @@ public:
 
     /// True for components that take part in the per-frame hooks.
     virtual bool ReceivesFrameHooks() const { return true; }
+    /// The contact and trigger hooks (`ContactHook` bits) that the class overrides; the physics calls no
+    /// other. Every one for a component whose class was not known when it was added.
+    uint8_t contactHooks() const { return _contactHooks; }
 
     /// Puts what the class keeps at run time back as a new instance has it, once the component has been
     /// destroyed, so that the engine can make its object again as a copy of the same template instead of
@@ -106,10 +122,46 @@ private:
     bool _started = false;
     bool _inWorld = false;  // OnEnable ran and OnDisable has not
     bool _destroyed = false;
-    int _frameIndex = -1;   // slot in the engine's frame list
+    int _frameIndex = -1;  // slot in the engine's frame list
     uint32_t _routineCount = 0;
     uint32_t _invokeCount = 0;
+    uint8_t _contactHooks = kEveryContactHook;
 };
+
+/// The contact and trigger hooks that `T` or one of its bases below Component overrides. A hook that
+/// they declare names their own class, and may be out of reach here (protected): either way the
+/// requirement fails, and the hook counts as declared.
+template <class T>
+constexpr uint8_t ContactHooksOf() {
+    using CollisionHook = void (Component::*)(const Collision&);
+    using TriggerHook = void (Component::*)(Collider*);
+    uint8_t hooks = 0;
+    if constexpr (!requires {
+                      { &T::OnCollisionEnter } -> std::same_as<CollisionHook>;
+                  })
+        hooks |= kCollisionEnterHook;
+    if constexpr (!requires {
+                      { &T::OnCollisionStay } -> std::same_as<CollisionHook>;
+                  })
+        hooks |= kCollisionStayHook;
+    if constexpr (!requires {
+                      { &T::OnCollisionExit } -> std::same_as<CollisionHook>;
+                  })
+        hooks |= kCollisionExitHook;
+    if constexpr (!requires {
+                      { &T::OnTriggerEnter } -> std::same_as<TriggerHook>;
+                  })
+        hooks |= kTriggerEnterHook;
+    if constexpr (!requires {
+                      { &T::OnTriggerStay } -> std::same_as<TriggerHook>;
+                  })
+        hooks |= kTriggerStayHook;
+    if constexpr (!requires {
+                      { &T::OnTriggerExit } -> std::same_as<TriggerHook>;
+                  })
+        hooks |= kTriggerExitHook;
+    return hooks;
+}
 
 /// The base of scripted components.
 class Behaviour : public Component {};

@@ -12,6 +12,7 @@ namespace engine {
 GameObject::GameObject(std::string name) {
     SetName(std::move(name));
     auto transform = std::make_unique<Transform>();
+    transform->_contactHooks = ContactHooksOf<Transform>();
     transform->_gameObject = this;
     transform->_awoken = true;
     _transform = transform.get();

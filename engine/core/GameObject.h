@@ -70,7 +70,9 @@ public:
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
-        return static_cast<T*>(AddComponentInstance(std::make_unique<T>(std::forward<Args>(args)...)));
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        component->_contactHooks = ContactHooksOf<T>();
+        return static_cast<T*>(AddComponentInstance(std::move(component)));
     }
     /// Adds a component made elsewhere (by a factory); it wakes at once when the object is active.
     Component* AddComponentInstance(std::unique_ptr<Component> component);

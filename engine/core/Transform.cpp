@@ -20,7 +20,7 @@ bool Transform::ResetForReuse() {
     if (_changeList && _inChangeList) std::erase(*_changeList, this);
     _inChangeList = false;
     _changeList = nullptr;
-    _worldDirty = true;
+    _worldDirty = _matrixDirty = _inverseDirty = true;
     return true;
 }
 
@@ -39,31 +39,37 @@ void Transform::Unwatch() {
 void Transform::MarkWorldDirty() {
     _worldStamp = ++g_stamp;
     NoteChange();
-    if (_worldDirty) {
-        // Children of a dirty transform are dirty already, but their stamps must move on too.
-        for (Transform* c : _children) c->MarkWorldDirty();
-        return;
-    }
-    _worldDirty = true;
+    _worldDirty = _matrixDirty = _inverseDirty = true;
+    // Children of a dirty transform are dirty already, but their stamps must move on too.
     for (Transform* c : _children) c->MarkWorldDirty();
 }
 
 void Transform::UpdateWorld() const {
     if (!_worldDirty) return;
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                      glm::scale(glm::mat4(1.0f), _localScale);
+    // The matrix's translation column, worked out alone with the same operations as the full product
+    // (adding zero turns a negative zero positive, as the product does).
+    const glm::vec3 local = _localPosition + glm::vec3(0.0f);
     if (_parent) {
-        _localToWorld = _parent->localToWorldMatrix() * local;
+        const glm::mat4& p = _parent->localToWorldMatrix();
+        _worldPosition = glm::vec3(p[0] * local.x + p[1] * local.y + p[2] * local.z + p[3] * 1.0f);
         _worldRotation = glm::normalize(_parent->rotation() * _localRotation);
     } else {
-        _localToWorld = local;
+        _worldPosition = local;
         _worldRotation = _localRotation;
     }
     _worldDirty = false;
 }
 
+void Transform::UpdateMatrix() const {
+    if (!_matrixDirty) return;
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
+                      glm::scale(glm::mat4(1.0f), _localScale);
+    _localToWorld = _parent ? _parent->localToWorldMatrix() * local : local;
+    _matrixDirty = false;
+}
+
 const glm::mat4& Transform::localToWorldMatrix() const {
-    UpdateWorld();
+    UpdateMatrix();
     return _localToWorld;
 }
 
@@ -84,7 +90,7 @@ void Transform::SetLocalScale(const glm::vec3& s) {
 
 glm::vec3 Transform::position() const {
     UpdateWorld();
-    return glm::vec3(_localToWorld[3]);
+    return _worldPosition;
 }
 
 glm::quat Transform::rotation() const {
@@ -107,16 +113,27 @@ void Transform::SetRotation(const glm::quat& q) {
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
-    SetPosition(p);
-    SetRotation(q);
+    // One change for both: the children are marked once.
+    _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
+    _localRotation = glm::normalize(_parent ? glm::inverse(_parent->rotation()) * q : q);
+    MarkWorldDirty();
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f));
 }
 
+const glm::mat4& Transform::worldToLocalMatrix() const {
+    // Kept until the transform moves: the parents of moving objects rarely move themselves.
+    if (_inverseDirty) {
+        _worldToLocal = glm::inverse(localToWorldMatrix());
+        _inverseDirty = false;
+    }
+    return _worldToLocal;
+}
+
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
-    return glm::vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(p, 1.0f));
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f));
 }
 
 glm::vec3 Transform::TransformVector(const glm::vec3& v) const {
@@ -200,7 +217,9 @@ void Transform::SetSiblingIndex(int index) {
     }
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 bool Transform::IsChildOf(const Transform* other) const {
     for (const Transform* t = this; t; t = t->_parent)

@@ -45,7 +45,7 @@ public:
     void SetForward(const glm::vec3& direction) { SetRotation(Quaternion::LookRotation(direction)); }
 
     const glm::mat4& localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    const glm::mat4& worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& p) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
     glm::vec3 TransformDirection(const glm::vec3& d) const { return rotation() * d; }
@@ -101,7 +101,9 @@ private:
             _changeList->push_back(this);
         }
     }
+    /// The world position and rotation; the matrix waits until something asks for it.
     void UpdateWorld() const;
+    void UpdateMatrix() const;
     void SetParentInternal(Transform* parent, int index);
 
     glm::vec3 _localPosition{0.0f};
@@ -111,8 +113,12 @@ private:
     ChildList _children;
 
     mutable glm::mat4 _localToWorld{1.0f};
+    mutable glm::vec3 _worldPosition{0.0f};
     mutable glm::quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool _worldDirty = true;
+    mutable bool _matrixDirty = true;
+    mutable glm::mat4 _worldToLocal{1.0f};
+    mutable bool _inverseDirty = true;
     bool _inChangeList = false;
     uint16_t _watchers = 0;
     ChangeList* _changeList = nullptr;

@@ -15,6 +15,12 @@ namespace {
 // touching (resting contacts settle within a few micrometres of zero).
 constexpr float kTouchTolerance = 1e-3f;
 
+// A point the solver pushed on is a touch however far apart it was found: a fast body meets a surface
+// within the step (a swept contact, or one found a little early), and may have left it by the end.
+bool Touches(const btManifoldPoint& pt) {
+    return pt.getDistance() <= kTouchTolerance || pt.getAppliedImpulse() > 0.0f;
+}
+
 // Points kept for each collision handed to the hooks before it grows (Bullet's manifold holds four; a
 // body of several parts has more than one manifold with another).
 constexpr size_t kContactsReserved = 8;
@@ -45,13 +51,26 @@ Surface SurfaceOf(const PhysicMaterial* m) {
 
 }  // namespace
 
+uint8_t PhysicsImpl::HookOf(EventKind kind, bool trigger) {
+    switch (kind) {
+        case EventKind::Enter:
+            return trigger ? kTriggerEnterHook : kCollisionEnterHook;
+        case EventKind::Stay:
+            return trigger ? kTriggerStayHook : kCollisionStayHook;
+        case EventKind::Exit:
+            break;
+    }
+    return trigger ? kTriggerExitHook : kCollisionExitHook;
+}
+
 bool CombineSurfaces(btManifoldPoint& point, const btCollisionObjectWrapper* side0, int, int,
                      const btCollisionObjectWrapper* side1, int, int) {
     const PhysicMaterial* m0 = MaterialOf(side0);
     const PhysicMaterial* m1 = MaterialOf(side1);
     if (!m0 && !m1) return true;
     const Surface a = SurfaceOf(m0), b = SurfaceOf(m1);
-    point.m_combinedFriction = PhysicMaterial::Combine(a.friction, a.frictionCombine, b.friction, b.frictionCombine);
+    point.m_combinedFriction =
+        PhysicMaterial::Combine(a.friction, a.frictionCombine, b.friction, b.frictionCombine);
     point.m_combinedRestitution =
         PhysicMaterial::Combine(a.bounciness, a.bounceCombine, b.bounciness, b.bounceCombine);
     return true;
@@ -89,7 +108,7 @@ void PhysicsImpl::CollectContacts() {
         const btCollisionObject* o1 = manifold->getBody1();
         for (int p = 0; p < n; ++p) {
             const btManifoldPoint& pt = manifold->getContactPoint(p);
-            if (pt.getDistance() > kTouchTolerance) continue;
+            if (!Touches(pt)) continue;
             ColliderProxy* c0 = Resolve(o0, pt.m_index0);
             ColliderProxy* c1 = Resolve(o1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
@@ -170,10 +189,12 @@ void PhysicsImpl::Deliver(EventKind kind, bool trigger, Collider* self, Rigidbod
     Ref<Collider> otherRef(other);
     GameObject* objects[2] = {self->gameObject(), selfBody ? selfBody->gameObject() : nullptr};
     if (objects[1] == objects[0]) objects[1] = nullptr;
+    const uint8_t hook = HookOf(kind, trigger);
     for (GameObject* go : objects) {
         if (!go || !IsAlive(go)) continue;
         receivers.clear();
-        for (const auto& comp : go->components()) receivers.emplace_back(comp.get());
+        for (const auto& comp : go->components())
+            if (comp->contactHooks() & hook) receivers.emplace_back(comp.get());
         for (auto& ref : receivers) {
             Component* comp = ref.get();
             if (!comp) continue;
@@ -210,6 +231,26 @@ void PhysicsImpl::Deliver(EventKind kind, bool trigger, Collider* self, Rigidbod
     }
     receivers.clear();
     --dispatchDepth;
+}
+
+bool PhysicsImpl::Hears(const Collider* self, const Rigidbody* selfBody, uint8_t hook) {
+    const GameObject* objects[2] = {self->gameObject(), selfBody ? selfBody->gameObject() : nullptr};
+    for (const GameObject* go : objects) {
+        if (!go || !IsAlive(go)) continue;
+        for (const auto& comp : go->components())
+            if (comp->contactHooks() & hook) return true;
+    }
+    return false;
+}
+
+void PhysicsImpl::FillSide(PendingEvent& e, bool sideA) {
+    Collider* self = sideA ? e.a.get() : e.b.get();
+    Collider* other = sideA ? e.b.get() : e.a.get();
+    const ContactRecord* first = e.first >= 0 ? &records[static_cast<size_t>(e.first)] : nullptr;
+    Collision& out = collisionPool[static_cast<size_t>(sideA ? e.collisionA : e.collisionB)];
+    FillCollision(out, self, other, self->attachedRigidbody(), other->attachedRigidbody(), first, e.count,
+                  sideA);
+    (sideA ? e.filledA : e.filledB) = true;
 }
 
 void PhysicsImpl::MarkDelivered(uint64_t key) {
@@ -263,21 +304,16 @@ void PhysicsImpl::DiffAndDispatch() {
     size_t cur = 0;
     for (PendingEvent& e : events) {
         if (e.trigger) continue;
-        Collider* a = e.a.get();
-        Collider* b = e.b.get();
-        const ContactRecord* first = nullptr;
-        int count = 0;
         if (e.kind != EventKind::Exit) {
             while (cur < current.size() && current[cur].pair.key < e.key) ++cur;
             if (cur < current.size() && current[cur].pair.key == e.key) {
-                first = &records[static_cast<size_t>(current[cur].first)];
-                count = current[cur].count;
+                e.first = current[cur].first;
+                e.count = current[cur].count;
             }
         }
-        Rigidbody* ba = a->attachedRigidbody();
-        Rigidbody* bb = b->attachedRigidbody();
-        FillCollision(collisionPool[static_cast<size_t>(e.collisionA)], a, b, ba, bb, first, count, true);
-        FillCollision(collisionPool[static_cast<size_t>(e.collisionB)], b, a, bb, ba, first, count, false);
+        const uint8_t hook = HookOf(e.kind, false);
+        if (Hears(e.a.get(), e.a->attachedRigidbody(), hook)) FillSide(e, true);
+        if (Hears(e.b.get(), e.b->attachedRigidbody(), hook)) FillSide(e, false);
     }
 
     auto live = [](Collider* c, uint32_t gen) { return c && c->_proxy && c->_proxy->generation == gen; };
@@ -290,9 +326,13 @@ void PhysicsImpl::DiffAndDispatch() {
         if (e.kind == EventKind::Enter) MarkDelivered(e.key);
         const Collision* ca = e.trigger ? nullptr : &collisionPool[static_cast<size_t>(e.collisionA)];
         const Collision* cb = e.trigger ? nullptr : &collisionPool[static_cast<size_t>(e.collisionB)];
+        const uint8_t hook = HookOf(e.kind, e.trigger);
+        // An earlier hook may have given a side a component that hears this one.
+        if (!e.trigger && !e.filledA && Hears(a, a->attachedRigidbody(), hook)) FillSide(e, true);
         Deliver(e.kind, e.trigger, a, a->attachedRigidbody(), b, ca);
         if (!e.a || !e.b) continue;
         if (e.kind != EventKind::Exit && (!live(a, e.genA) || !live(b, e.genB))) continue;
+        if (!e.trigger && !e.filledB && Hears(b, b->attachedRigidbody(), hook)) FillSide(e, false);
         Deliver(e.kind, e.trigger, b, b->attachedRigidbody(), a, cb);
     }
     for (PendingEvent& e : events) {

@@ -39,10 +39,6 @@ struct StaticColliderInfo {
     const std::vector<glm::vec3>* vertices = nullptr;
     const std::vector<int>* triangles = nullptr;
     glm::mat4 localToWorld{1.0f};
-
-    /// Appends the collider's surface as world-space triangles (three indices each, clockwise seen from
-    /// outside). Spheres and capsules are given as the box around them.
-    void AppendTriangles(std::vector<glm::vec3>& outVertices, std::vector<int>& outTriangles) const;
 };
 
 /// Counters of the world, for benchmarks and diagnostics.

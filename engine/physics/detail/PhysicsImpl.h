@@ -293,6 +293,12 @@ struct PhysicsImpl {
         uint32_t genB;
         int collisionA;
         int collisionB;
+        // The event's contact records, and whether each side's collision was filled from them: a side
+        // whose objects have no component with the event's hook is filled only if one joins.
+        int first = -1;
+        int count = 0;
+        bool filledA = false;
+        bool filledB = false;
     };
     std::vector<ContactRecord> records;
     std::vector<CurrentPair> current;
@@ -333,7 +339,16 @@ private:
     void ForgetBounds(SimObject* s);
     void SyncCollider(ColliderProxy* c);
     static int Depth(const BodyProxy* b);
+    /// A body's Bullet body made again from its solids and settings, in these steps.
     void RebuildBody(BodyProxy* b);
+    void LeaveWorldForRebuild(BodyProxy* b);
+    /// The body's shape (its one convex collider's, a compound of them, or empty) and its offset from
+    /// the transform; `inv` is the inverse of the transform's pose.
+    btCollisionShape* ComposeBodyShape(BodyProxy* b, const btTransform& inv);
+    void SetPairFilter(BodyProxy* b);
+    void SetMassAndFlags(BodyProxy* b, btCollisionShape* used);
+    void SetMotion(BodyProxy* b, const btTransform& pose, const btVector3& linear, const btVector3& angular);
+    void JoinWorld(BodyProxy* b);
     void FlushJoints();
     void RemoveConstraint(JointProxy* j);
     void ReAddEverything();
@@ -353,6 +368,12 @@ private:
     void Deliver(EventKind kind, bool trigger, Collider* self, Rigidbody* selfBody, Collider* other,
                  const Collision* collision);
     void MarkDelivered(uint64_t key);
+    /// The component hook an event calls (a `ContactHook` bit).
+    static uint8_t HookOf(EventKind kind, bool trigger);
+    /// Whether a component of the collider's object or of its body's has the hook.
+    static bool Hears(const Collider* self, const Rigidbody* selfBody, uint8_t hook);
+    /// Fills one side's collision of a pending event (`a` is the pair's lower side).
+    void FillSide(PendingEvent& e, bool sideA);
 };
 
 /// Pair key of two colliders: lower instance id in the high half.

@@ -1,7 +1,12 @@
+#include <cstring>
+#include <random>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/core/Transform.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Math.h"
 #include "support/EngineTest.h"
@@ -102,6 +107,45 @@ TEST(RandomTest, RangesAndSeeding) {
         EXPECT_TRUE(f >= 1.0f && f <= 2.0f);
     }
     EXPECT_EQ(Random::Range(5, 5), 5);
+}
+
+bool SameBits(const glm::vec3& a, const glm::vec3& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The world position read alone is the world matrix's translation (and the origin transformed) to the bit, on
+// chains of rotated and unevenly scaled parents, whichever of the two is asked for first, and after a parent
+// moves.
+TEST_F(TransformTest, WorldPositionIsTheMatrixTranslationToTheBit) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> coord(-50.0f, 50.0f), unit(-1.0f, 1.0f), scale(0.2f, 3.0f);
+    std::vector<Transform*> chain;
+    for (int i = 0; i < 6; ++i) {
+        Transform* t = GameObject::Create("link")->transform();
+        if (!chain.empty()) t->SetParent(chain.back(), false);
+        chain.push_back(t);
+    }
+    chain[2]->SetLocalPosition({-0.0f, 0.0f, -0.0f});  // zeros of either sign
+    for (int round = 0; round < 50; ++round) {
+        Transform* moved = chain[static_cast<size_t>(round) % chain.size()];
+        if (round > 0) {
+            moved->SetLocalPosition({coord(random), coord(random), coord(random)});
+            moved->SetLocalRotation(glm::quat(unit(random), unit(random), unit(random), unit(random)));
+            moved->SetLocalScale({scale(random), scale(random), scale(random)});
+        }
+        const bool matrixFirst = round % 2 == 1;
+        for (Transform* t : chain) {
+            SCOPED_TRACE(round);
+            EXPECT_TRUE(SameBits(t->TransformPoint(glm::vec3(0.0f)), t->position()));
+            if (matrixFirst) {
+                const glm::vec3 fromMatrix(t->localToWorldMatrix()[3]);
+                EXPECT_TRUE(SameBits(t->position(), fromMatrix));
+            } else {
+                const glm::vec3 alone = t->position();
+                EXPECT_TRUE(SameBits(alone, glm::vec3(t->localToWorldMatrix()[3])));
+            }
+        }
+    }
 }
 
 }  // namespace

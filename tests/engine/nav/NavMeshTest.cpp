@@ -12,6 +12,7 @@
 #include "engine/math/Math.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshSource.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
 #include "support/EngineTest.h"
@@ -280,6 +281,41 @@ GameObject* StaticBox(const char* name, const Box& b, GameObject* parent) {
     go->transform()->SetPosition(b.center);
     go->AddComponent<BoxCollider>()->SetSize(b.half * 2.0f);
     return go;
+}
+
+// A box becomes its eight corners and twelve triangles, a sphere the box around it, a mesh its own
+// triangles placed in the world (an index out of range dropped).
+TEST_F(NavMeshTest, StaticCollidersBecomeWorldTriangles) {
+    GameObject* roof = GameObject::Create("roof");
+    roof->transform()->SetPosition({0, 10, 0});
+    roof->AddComponent<BoxCollider>()->SetSize({4, 1, 6});
+    GameObject* ball = GameObject::Create("ball");
+    ball->transform()->SetPosition({-5, 0, 0});
+    ball->AddComponent<SphereCollider>()->SetRadius(2.0f);
+    GameObject* ramp = GameObject::Create("ramp");
+    ramp->transform()->SetPosition({0, 0, 20});
+    ramp->AddComponent<MeshCollider>()->SetMesh({{0, 0, 0}, {0, 1, 1}, {1, 0, 0}}, {0, 1, 2, 0, 1, 7});
+    NavMeshSource source;
+    source.AddStaticColliders();
+    ASSERT_EQ(source.vertices.size(), 8u + 8u + 3u);
+    ASSERT_EQ(source.triangles.size(), 36u + 36u + 3u);
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (size_t i = 0; i < 8; ++i) {
+        lo = glm::min(lo, source.vertices[i]);
+        hi = glm::max(hi, source.vertices[i]);
+    }
+    EXPECT_EQ(lo, glm::vec3(-2, 9.5f, -3));
+    EXPECT_EQ(hi, glm::vec3(2, 10.5f, 3));
+    EXPECT_EQ(source.vertices[8], glm::vec3(-7, -2, -2));
+    EXPECT_EQ(source.vertices[15], glm::vec3(-3, 2, 2));
+    EXPECT_EQ(source.vertices[16 + 1], glm::vec3(0, 1, 21));
+    const std::vector<int> rampTriangle(source.triangles.end() - 3, source.triangles.end());
+    EXPECT_EQ(rampTriangle, (std::vector<int>{16, 17, 18}));
+    // Faces wound as the source's own boxes are: the top one runs -x-z, -x+z, +x+z from above.
+    const glm::vec3 a = source.vertices[static_cast<size_t>(source.triangles[18])];
+    const glm::vec3 b = source.vertices[static_cast<size_t>(source.triangles[19])];
+    const glm::vec3 c = source.vertices[static_cast<size_t>(source.triangles[20])];
+    EXPECT_GT(glm::cross(b - a, c - a).y, 0.0f);
 }
 
 TEST_F(NavMeshTest, MeshBuiltFromAMapsStaticCollidersSteersAroundThem) {

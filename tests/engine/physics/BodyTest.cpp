@@ -265,19 +265,19 @@ TEST_F(PhysicsBodyTest, StaticCollidersAreListedWithTheirWorldGeometry) {
     ramp->transform()->SetPosition({0, 0, 20});
     ramp->AddComponent<MeshCollider>()->SetMesh({{0, 0, 0}, {0, 1, 1}, {1, 0, 0}}, {0, 1, 2});
     std::vector<std::string> names;
-    std::vector<glm::vec3> verts;
-    std::vector<int> tris;
+    std::vector<StaticColliderInfo> infos;
     PhysicsWorld::Get().ForEachStaticCollider([&](const StaticColliderInfo& info) {
         names.push_back(info.collider->gameObject()->name());
-        info.AppendTriangles(verts, tris);
+        infos.push_back(info);
     });
     EXPECT_EQ(names, (std::vector<std::string>{"roof", "ramp"}));
-    ASSERT_EQ(verts.size(), 8u + 3u);
-    EXPECT_EQ(tris.size(), 36u + 3u);
-    EXPECT_EQ(verts[8 + 1], glm::vec3(0, 1, 21));
-    float top = -1e9f;
-    for (int i = 0; i < 8; ++i) top = std::max(top, verts[static_cast<size_t>(i)].y);
-    EXPECT_FLOAT_EQ(top, 10.5f);
+    ASSERT_EQ(infos.size(), 2u);
+    EXPECT_EQ(infos[0].geometry.center, glm::vec3(0, 10, 0));
+    EXPECT_EQ(infos[0].geometry.halfExtents, glm::vec3(2, 0.5f, 3));
+    ASSERT_TRUE(infos[1].vertices && infos[1].triangles);
+    EXPECT_EQ(infos[1].vertices->size(), 3u);
+    EXPECT_EQ(glm::vec3(infos[1].localToWorld * glm::vec4((*infos[1].vertices)[1], 1.0f)),
+              glm::vec3(0, 1, 21));
 }
 
 }  // namespace

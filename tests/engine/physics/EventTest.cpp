@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,74 @@ protected:
 
 void NoGravity(GameObject* go) {
     go->GetComponent<Rigidbody>()->SetUseGravity(false);
+}
+
+// A class's hooks are known from its declarations, protected ones and those of its bases included.
+class CountsEnters : public Behaviour {
+public:
+    int enters = 0;
+
+protected:
+    void OnCollisionEnter(const Collision&) override { ++enters; }
+};
+class HearsTriggerExitsToo : public CountsEnters {
+public:
+    void OnTriggerExit(Collider*) override {}
+};
+static_assert(ContactHooksOf<Behaviour>() == 0);
+static_assert(ContactHooksOf<CountsEnters>() == kCollisionEnterHook);
+static_assert(ContactHooksOf<HearsTriggerExitsToo>() == (kCollisionEnterHook | kTriggerExitHook));
+static_assert(ContactHooksOf<ContactRecorder>() == kEveryContactHook);
+
+// Components that declare some hooks, none, or were made elsewhere (every hook assumed) each hear what
+// they declare.
+TEST_F(PhysicsEventTest, EachComponentHearsTheHooksItsClassDeclares) {
+    GameObject* ground = MakeBox("ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* crate = MakeBox("crate", {0, 0.5f, 0}, {1, 1, 1}, BodyKind::Dynamic);
+    crate->AddComponent<Behaviour>();
+    auto* enters = crate->AddComponent<CountsEnters>();
+    auto* madeElsewhere =
+        static_cast<CountsEnters*>(crate->AddComponentInstance(std::make_unique<CountsEnters>()));
+    EXPECT_EQ(enters->contactHooks(), kCollisionEnterHook);
+    EXPECT_EQ(crate->transform()->contactHooks(), 0);
+    EXPECT_EQ(madeElsewhere->contactHooks(), kEveryContactHook);
+    ContactRecorder* g = Record(ground);
+    ContactRecorder* c = Record(crate);
+    Frames(10);
+    EXPECT_EQ(enters->enters, 1);
+    EXPECT_EQ(madeElsewhere->enters, 1);
+    EXPECT_EQ(g->collisionEnter, 1);
+    EXPECT_EQ(c->collisionEnter, 1);
+    EXPECT_EQ(c->collisionStay, 9);
+}
+
+// What the collision tells a component that joined the other side in an earlier hook of the same event.
+class SeesTheOtherSide : public Behaviour {
+public:
+    Collider* other = nullptr;
+    int contacts = -1;
+    void OnCollisionEnter(const Collision& c) override {
+        other = c.collider;
+        contacts = c.contactCount();
+    }
+};
+class GivesTheOtherSideAnEar : public Behaviour {
+public:
+    SeesTheOtherSide* added = nullptr;
+    void OnCollisionEnter(const Collision& c) override {
+        if (!added) added = c.gameObject->AddComponent<SeesTheOtherSide>();
+    }
+};
+
+TEST_F(PhysicsEventTest, AComponentAddedByAnEarlierHookHearsTheSameEventInFull) {
+    GameObject* ground = MakeBox("ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* crate = MakeBox("crate", {0, 0.5f, 0}, {1, 1, 1}, BodyKind::Dynamic);
+    auto* giver = ground->AddComponent<GivesTheOtherSideAnEar>();
+    Frame();
+    ASSERT_TRUE(giver->added);
+    EXPECT_EQ(giver->added->gameObject(), crate);
+    EXPECT_EQ(giver->added->other, ground->GetComponent<Collider>());
+    EXPECT_GT(giver->added->contacts, 0);
 }
 
 TEST_F(PhysicsEventTest, BodyRestingOnTheGroundForOneSecond) {
