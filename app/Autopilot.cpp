@@ -200,7 +200,7 @@ bool Autopilot::Wants(const AnAbilitySO& ability, const Situation& s) const {
     if (dynamic_cast<const ShieldAbility*>(&ability)) return s.samuraiAhead < kShieldReach;
     if (dynamic_cast<const AxeAbility*>(&ability) || dynamic_cast<const MeleeAbility*>(&ability))
         return std::fabs(s.samuraiAhead - (kStrikeReach + kStrikeDelay * s.speed)) < kStrikeTolerance;
-    if (dynamic_cast<const ItemsThrow*>(&ability)) return s.samuraiAhead < kThrowReach;
+    if (dynamic_cast<const ItemsThrow*>(&ability)) return s.grounded && s.samuraiAhead < kThrowReach;
     if (dynamic_cast<const CloneAbility*>(&ability)) return s.samuraiAhead < kCloneReach;
     if (dynamic_cast<const SpeedBoost*>(&ability)) return s.grounded && s.clearStretch;
     return false;
