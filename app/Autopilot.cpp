@@ -30,6 +30,7 @@
 #include "game/abilities/SpeedBoost.h"
 #include "game/abilities/Strike.h"
 #include "game/character/Character.h"
+#include "game/enemies/Bomb.h"
 #include "game/enemies/Samurai.h"
 #include "game/input/PanController.h"
 #include "game/maps/Map.h"
@@ -72,6 +73,8 @@ constexpr float kMistakeSeconds = 3.0f;
 // character is aimed back at it.
 constexpr float kMiddleLookAhead = 8.0f;
 constexpr float kAimDistance = 6.0f;
+// The ground under the character is looked for just past its body.
+constexpr float kGroundLookAhead = 1.5f;
 constexpr float kMaxAimYaw = 40.0f;
 // Lanes are tried across the ground ahead; an obstacle that far along a lane closes it.
 constexpr float kLaneStep = 0.5f;
@@ -91,6 +94,12 @@ constexpr float kTapSpacing = Player::TAP_INTERVAL + 0.05f;
 constexpr float kMaxDragPixelsPerFrame = 240.0f;
 // A tap reaches the game two frames after it is decided (down, then up); look that far ahead and more.
 constexpr float kReactionSeconds = 0.08f;
+// A kamikaze's bomb goes off within 7 units of it, and its blast reaches further: from this far ahead
+// until it is this far behind, the character keeps to the lane furthest from it, this far from the edge
+// of the ground (a wider stretch of roof is taken only once on it).
+constexpr float kKamikazeAhead = 40.0f;
+constexpr float kKamikazeBehind = 8.0f;
+constexpr float kKamikazeEdgeMargin = 1.5f;
 // Every that many home screens, from the first on, the weapons screen is visited.
 constexpr int kWeaponVisitEvery = 2;
 
@@ -199,7 +208,7 @@ bool Autopilot::Wants(const AnAbilitySO& ability, const Situation& s) const {
         return s.fallingIntoGap;
     if (dynamic_cast<const ShieldAbility*>(&ability)) return s.samuraiAhead < kShieldReach;
     if (dynamic_cast<const AxeAbility*>(&ability) || dynamic_cast<const MeleeAbility*>(&ability))
-        return std::fabs(s.samuraiAhead - (kStrikeReach + kStrikeDelay * s.speed)) < kStrikeTolerance;
+        return std::fabs(s.strikeTargetAhead - (kStrikeReach + kStrikeDelay * s.speed)) < kStrikeTolerance;
     if (dynamic_cast<const ItemsThrow*>(&ability)) return s.grounded && s.samuraiAhead < kThrowReach;
     if (dynamic_cast<const CloneAbility*>(&ability)) return s.samuraiAhead < kCloneReach;
     if (dynamic_cast<const SpeedBoost*>(&ability)) return s.grounded && s.clearStretch;
@@ -222,7 +231,8 @@ Autopilot::Situation Autopilot::Look(Character* character, const glm::vec3& feet
     s.overGap = (s.grounded && gapAhead) || (descending && !groundBelow);
     s.fallingIntoGap = descending && !groundBelow && !LandsOn(feet + forward * speed * 0.5f, feet.y);
     s.clearStretch = !GapAhead(feet, forward, speed * 2.0f) && !ObstacleAhead(feet, forward, speed * 2.0f);
-    s.samuraiAhead = SamuraiAhead(feet, forward);
+    s.samuraiAhead = SamuraiAhead(feet, forward, true);
+    s.strikeTargetAhead = SamuraiAhead(feet, forward, false);
     return s;
 }
 
@@ -271,19 +281,47 @@ bool Autopilot::GapAt(const glm::vec3& feetThere) const {
     return hit.collider->CompareTag("Obstacle") && hit.point.y < feetThere.y - 2.0f;
 }
 
-float Autopilot::SamuraiAhead(const glm::vec3& feet, const glm::vec3& forward) const {
+namespace {
+bool ArmedKamikaze(const Samurai& samurai) {
+    const Bomb* bomb = samurai.GetComponentInChildren<Bomb>();
+    return bomb && !bomb->hasExploded();
+}
+}  // namespace
+
+float Autopilot::SamuraiAhead(const glm::vec3& feet, const glm::vec3& forward,
+                              bool withArmedKamikazes) const {
     const Map* map = KVBehaviour::GAME ? KVBehaviour::GAME->map.get() : nullptr;
     float nearest = 1e9f;
     if (!map) return nearest;
     const glm::vec3 right = glm::cross(Vector3::up, forward);
     for (const Ref<Samurai>& samurai : map->samurais) {
         if (!samurai || !samurai->isAlive() || !samurai->gameObject()->activeInHierarchy()) continue;
+        if (!withArmedKamikazes && ArmedKamikaze(*samurai)) continue;
         const glm::vec3 to = samurai->transform()->position() - feet;
         const float along = glm::dot(to, forward);
         if (along > 0.0f && std::fabs(glm::dot(to, right)) < kSamuraiLaneWidth)
             nearest = std::min(nearest, along);
     }
     return nearest;
+}
+
+bool Autopilot::KamikazeNear(const glm::vec3& feet, const glm::vec3& forward, float& kamikazeX) const {
+    const Map* map = KVBehaviour::GAME ? KVBehaviour::GAME->map.get() : nullptr;
+    if (!map) return false;
+    const Transform* course = KVBehaviour::PLAYER->transform();
+    float nearest = kKamikazeAhead;
+    bool found = false;
+    for (const Ref<Samurai>& samurai : map->samurais) {
+        if (!samurai || !samurai->isAlive() || !samurai->gameObject()->activeInHierarchy()) continue;
+        if (!ArmedKamikaze(*samurai)) continue;
+        const glm::vec3 at = samurai->transform()->position();
+        const float along = glm::dot(at - feet, forward);
+        if (along < -kKamikazeBehind || std::fabs(along) >= nearest) continue;
+        nearest = std::fabs(along);
+        kamikazeX = course->InverseTransformPoint(at).x;
+        found = true;
+    }
+    return found;
 }
 
 void Autopilot::AtHome(Game* game) {
@@ -499,10 +537,11 @@ void Autopilot::WhilePlaying(Character* character) {
 
     // Aim at the clear lane nearest the middle of the ground ahead.
     float middle = 0.0f, halfWidth = 0.0f;
-    if (CourseMiddle(feet, forward, middle, halfWidth)) {
+    if (CourseMiddle(feet, forward, kMiddleLookAhead, middle, halfWidth)) {
         _middleX = middle;
         _halfWidth = halfWidth;
     }
+    if (CourseMiddle(feet, forward, kGroundLookAhead, middle, halfWidth)) _groundHalfWidth = halfWidth;
     const float x = course->InverseTransformPoint(feet).x;
     const float target = ChooseLane(feet, forward);
     const float wantedYaw =
@@ -540,14 +579,21 @@ float Autopilot::FreeDistance(const glm::vec3& feet, const glm::vec3& forward, f
 }
 
 float Autopilot::ChooseLane(const glm::vec3& feet, const glm::vec3& forward) const {
-    // The lane that stays clear of obstacles the longest; among equals the one nearest the middle.
-    const float reach = std::max(0.0f, _halfWidth - kLaneHalfWidth);
+    // The lane that stays clear of obstacles the longest; among equals the one nearest the middle, or,
+    // with a kamikaze near, the one furthest from it, on the ground under the character as well as ahead.
+    float kamikazeX = 0.0f;
+    const bool kamikaze = KamikazeNear(feet, forward, kamikazeX);
+    const float reach = kamikaze
+                            ? std::max(0.0f, std::min(_halfWidth, _groundHalfWidth) - kKamikazeEdgeMargin)
+                            : std::max(0.0f, _halfWidth - kLaneHalfWidth);
+    const auto worse = [&](float lane) {
+        return kamikaze ? -std::fabs(lane - kamikazeX) : std::fabs(lane - _middleX);
+    };
     float best = _middleX, bestFree = -1.0f;
     for (float offset = -reach; offset <= reach + 1e-3f; offset += kLaneStep) {
         const float lane = _middleX + offset;
         const float free = FreeDistance(feet, forward, lane, kLaneHalfWidth);
-        const bool better = free > bestFree + 0.5f ||
-                            (free > bestFree - 0.5f && std::fabs(offset) < std::fabs(best - _middleX));
+        const bool better = free > bestFree + 0.5f || (free > bestFree - 0.5f && worse(lane) < worse(best));
         if (better) {
             best = lane;
             bestFree = std::max(free, bestFree);
@@ -614,10 +660,10 @@ bool Autopilot::Grounded(const glm::vec3& feet) const {
                             QueryTriggerInteraction::Ignore);
 }
 
-bool Autopilot::CourseMiddle(const glm::vec3& feet, const glm::vec3& forward, float& middleX,
+bool Autopilot::CourseMiddle(const glm::vec3& feet, const glm::vec3& forward, float ahead, float& middleX,
                              float& halfWidth) const {
     RaycastHit hit;
-    const glm::vec3 probe = feet + forward * kMiddleLookAhead + Vector3::up * 2.0f;
+    const glm::vec3 probe = feet + forward * ahead + Vector3::up * 2.0f;
     // An obstacle's top (seen from a jump) is no part of the course.
     if (!Physics::Raycast(probe, -Vector3::up, hit, 6.0f, Physics::DefaultRaycastLayers,
                           QueryTriggerInteraction::Ignore) ||

@@ -117,6 +117,9 @@ private:
         /// Distance ahead along the course to the nearest living samurai in the way (a large number
         /// when there is none).
         float samuraiAhead = 1e9f;
+        /// The same, leaving out kamikazes whose bomb is still armed: struck down beside the character,
+        /// one's blast would reach it.
+        float strikeTargetAhead = 1e9f;
     };
     Situation Look(Character* character, const glm::vec3& feet, const glm::vec3& forward, float speed,
                    bool gapAhead) const;
@@ -131,9 +134,13 @@ private:
     bool SafeLanding(const glm::vec3& point, float maxTop, const Situation& s) const;
     /// Whether the course has a gap at `feetThere` (a point at the character's feet height).
     bool GapAt(const glm::vec3& feetThere) const;
-    float SamuraiAhead(const glm::vec3& feet, const glm::vec3& forward) const;
-    /// The sideways middle of the ground ahead, in the player's frame; false when there is none.
-    bool CourseMiddle(const glm::vec3& feet, const glm::vec3& forward, float& middleX,
+    float SamuraiAhead(const glm::vec3& feet, const glm::vec3& forward, bool withArmedKamikazes) const;
+    /// The sideways position, in the player's frame, of the nearest kamikaze with an armed bomb from a
+    /// little behind the character to well ahead of it; false when there is none.
+    bool KamikazeNear(const glm::vec3& feet, const glm::vec3& forward, float& kamikazeX) const;
+    /// The sideways middle of the ground `ahead` units along the course, in the player's frame; false
+    /// when there is none.
+    bool CourseMiddle(const glm::vec3& feet, const glm::vec3& forward, float ahead, float& middleX,
                       float& halfWidth) const;
     /// How far along the course a strip `halfWidth` either side of the sideways position `laneX` is free
     /// of obstacles (capped at the look-ahead).
@@ -159,6 +166,8 @@ private:
     bool _tapAfterRelease = false;
     float _middleX = 0.0f;
     float _halfWidth = 0.0f;
+    /// Half the width of the ground under the character.
+    float _groundHalfWidth = 0.0f;
     float _lastAbilityAt = -100.0f;
     std::mt19937 _random{1};
     int _rolledLevel = 0;

@@ -69,9 +69,10 @@ def controller():
 
 
 def explosion():
-    # The kamikaze's blast: it kills what is within 3 units of it (the runner too) and throws bodies.
+    # The kamikaze's blast: it reaches the runner at the distance at which the bomb goes off (7 from the
+    # samurai) with room to spare, kills what it reaches and throws bodies.
     write(EXPLOSION, {"object": {"name": "Explosion", "components": [
-        {"type": "ExplosionDamage", "fields": {"_force": 10.0, "_upForce": 5.0, "_radius": 3.0}},
+        {"type": "ExplosionDamage", "fields": {"_force": 10.0, "_upForce": 5.0, "_radius": 9.0}},
         {"type": "ParticleSystem",
          "fields": {"playOnAwake": True, "looping": False, "duration": 1.0, "startLifetime": 0.8,
                     "rateOverTime": 0.0, "bursts": [{"time": 0.0, "count": 40}]}}]}})

@@ -95,7 +95,7 @@ TEST_F(AutopilotTest, PlaysALevelFiringAbilitiesThroughTheButtons) {
 }
 
 TEST_F(AutopilotTest, RaisesTheShieldAsASamuraiComesNear) {
-    StartAtLevel(2);
+    StartAtLevel(3);
     Player* player = KVBehaviour::PLAYER.get();
     player->CurrentCharacterPrefab = Resources::Load<Character>("Characters/Kunoichi");
     SpawnSelected();
@@ -107,7 +107,7 @@ TEST_F(AutopilotTest, RaisesTheShieldAsASamuraiComesNear) {
 }
 
 TEST_F(AutopilotTest, StrikesWithItsWeaponBeforeASamurai) {
-    StartAtLevel(2);
+    StartAtLevel(3);
     SpawnSelected();
     KVBehaviour::PLAYER->EquipWeapon(WeaponName::Katana);
     game->SetState(Game::States::Playing);  // past the home screen, which would equip a weapon of its own

@@ -112,6 +112,25 @@ TEST_F(HeadlessRunTest, OnTheRampsMapNoThrownKunaiEndsUpOnTheRunner) {
     EXPECT_EQ(onRunner, 0);
 }
 
+// How many kamikazes of the map just played ran at the runner, and never came near enough to set their
+// bomb off; one that did not counts -100.
+int KamikazesThatRanInAndMissed(const Map* map) {
+    std::string name = map->gameObject()->name();
+    name = name.substr(0, name.find("(Clone)"));
+    const Map* original = Resources::Load<Map>("Maps/" + name);
+    const auto live = map->samuraiParent->gameObject()->GetComponentsInChildren<Samurai>(true);
+    const auto placed = original->samuraiParent->gameObject()->GetComponentsInChildren<Samurai>(true);
+    int count = 0;
+    for (size_t i = 0; i < live.size() && i < placed.size(); ++i) {
+        const Bomb* bomb = live[i]->GetComponentInChildren<Bomb>(true);
+        if (!bomb) continue;
+        const glm::vec3 a = live[i]->transform()->position(), b = placed[i]->transform()->position();
+        const bool ranIn = glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z)) > 1.0f;
+        count += ranIn && !bomb->hasExploded() ? 1 : -100;
+    }
+    return count;
+}
+
 // The samurai of a later level go after the runner, and it gets past them.
 TEST_F(HeadlessRunTest, TheSamuraiOfALaterLevelAreMetAndPassed) {
     HeadlessOptions options;
@@ -136,9 +155,8 @@ TEST_F(HeadlessRunTest, TheSamuraiOfALaterLevelAreMetAndPassed) {
         if (glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z)) > 1.0f) ++moved;
     }
     EXPECT_GT(moved, 0) << "a samurai went after the runner";
-    int exploded = 0;
-    for (const Bomb* bomb : map->gameObject()->GetComponentsInChildren<Bomb>(true)) exploded += bomb->hasExploded();
-    EXPECT_GT(exploded, 0) << "a kamikaze ran into the runner";
+    EXPECT_EQ(KamikazesThatRanInAndMissed(map), 1) << "its kamikaze";
+    EXPECT_EQ(results.back().deaths, 0) << Output();
     EXPECT_EQ(results.back().samuraiKilled, static_cast<int>(placed.size() - map->samurais.size()))
         << "the samurai that died are the ones reported";
 }
@@ -168,6 +186,11 @@ TEST_P(CourseMapTest, TheAutopilotWinsIt) {
     EXPECT_EQ(results[0].map, GetParam().map);
     EXPECT_EQ(results[0].result, Game::States::Win) << Output();
     EXPECT_EQ(results[0].deaths, 0) << Output();
+    const bool hasKamikaze = Resources::Load<Map>(std::string("Maps/") + GetParam().map)
+                                 ->gameObject()
+                                 ->GetComponentInChildren<Bomb>(true) != nullptr;
+    EXPECT_EQ(KamikazesThatRanInAndMissed(KVBehaviour::GAME->map.get()), hasKamikaze ? 1 : 0)
+        << "its kamikaze ran at the runner, which kept out of its reach";
 }
 
 // Nobody steering or jumping: the map still ends, won or lost, well before the give-up time; no wall face

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -120,13 +121,25 @@ protected:
 
 TEST_P(SampleLevelRoofFaceTest, ARunnerAgainstARoofFaceSlidesDownAndLoses) {
     ASSERT_LE(GetParam(), static_cast<int>(KVBehaviour::RESOURCESMANAGER->mapOrder.size()));
-    // The roofs with a face a runner can reach: no ramps, none behind the start.
+    // The roofs with a face a runner can reach: no ramps, none behind the start, none that carries on the
+    // roof before it at the same height (a wider stretch of one roof).
     std::vector<int> faced;
     const Transform* roofs = Load()->tRoofs.get();
+    const auto top = [](const Transform* r) { return r->position().y + r->localScale().y / 2.0f; };
+    const auto joined = [&](const Transform* roof, float face) {
+        for (int j = 0; j < roofs->childCount(); ++j) {
+            const Transform* before = roofs->GetChild(j);
+            const float end = before->position().z + before->localScale().z / 2.0f;
+            if (before != roof && std::fabs(end - face) < 0.01f && std::fabs(top(before) - top(roof)) < 0.01f)
+                return true;
+        }
+        return false;
+    };
     for (int i = 0; i < roofs->childCount(); ++i) {
         const Transform* roof = roofs->GetChild(i);
         const float face = roof->position().z - roof->localScale().z / 2.0f;
-        if (roof->gameObject()->name().rfind("Ramp", 0) != 0 && face >= 0.0f) faced.push_back(i);
+        if (roof->gameObject()->name().rfind("Ramp", 0) != 0 && face >= 0.0f && !joined(roof, face))
+            faced.push_back(i);
     }
     EXPECT_FALSE(faced.empty());
     for (int i : faced) {
