@@ -123,7 +123,7 @@ void GdprManager::Finish() {
 void GdprManager::ApplyAnalyticsConsent() {
     const bool consent = KVMANAGER->IsAnalyticsConsented();
     engine::AnalyticsSdk& sdk = engine::AnalyticsSdk::Get();
-    if (!consent || !sdk.collectionEnabled()) sdk.SetAnalyticsCollectionEnabled(consent);
+    if (sdk.collectionEnabled() != consent) sdk.SetAnalyticsCollectionEnabled(consent);
     if (MmpManager* mmp = KVMANAGER->mmpManager()) mmp->SetConsent(consent);
     if (AnalyticsManager* analytics = KVMANAGER->analyticsManager()) analytics->OnAnalyticsConsent(consent);
 }
